@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package that building, running and testing Quorvane needs.
+# The README's commands and .ci/run both call this script, so the list lives in one place.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake pkg-config clang-format
+  libfltk1.3-dev libx11-dev libxft-dev libsystemd-dev libpulse-dev libsndfile1-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # run
+  fonts-liberation2 xdg-utils
+  # tests: X server, input and window tools, a window manager
+  xvfb xauth xdotool x11-utils x11-apps openbox imagemagick
+  # tests: private D-Bus bus with mock NetworkManager and logind
+  dbus-daemon python3-dbusmock python3-gi
+  # tests: private sound server
+  pulseaudio pulseaudio-utils
+  # tests: network namespaces for counters
+  iproute2
+  # packaging and benchmarks
+  dpkg-dev file valgrind
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
