@@ -1,0 +1,53 @@
+#pragma once
+// Every handler of the connection monitor: cues, the connection watch, the activity
+// display, the on-line clock, auto-disconnect and auto-shutdown. The main window binds
+// its events to these; each runs to completion on the GUI thread.
+#include <cstdint>
+#include <vector>
+
+#include "monitor/window.h"
+#include "platform/dialup.h"
+
+namespace monitor {
+
+enum class OffLineForm { Plain, WithHangUpCue, AfterLoss };
+
+class Monitor {
+ public:
+  Monitor(Window window, Services services);
+
+  // The window's construction, after its elements exist: the clock text, the two
+  // countdown digits, the restore height and the statistics key.
+  void WindowCreated();
+  // The window is going away: the statistics key is closed with it.
+  void WindowDestroyed();
+
+  // Timer handlers.
+  void Timer1Timer();  // beacon, traffic lights and click
+  void Timer2Timer();  // seeking a connection
+  void Timer3Timer();  // following the watched connection's state
+  void Timer4Timer();  // the on-line clock and the auto-disconnect step
+  void Timer5Timer();  // the shutdown countdown
+
+  // Element handlers.
+  void Label3Click();     // manual hang-up
+  void Label4Click();     // clock reset
+  void CheckBox1Click();  // the auto-disconnect limit from the minutes text
+  void BitBtn1Click();    // Cancel of the shutdown countdown
+  void BitBtn2Click();    // Cancel of the auto-disconnect countdown
+
+  // Shared steps.
+  void PlayCue(const char* fileName, bool wait);
+  // The active connections; result 0 with the list, anything else a failure.
+  std::uint32_t EnumerateConnections(std::vector<platform::RASCONNA>& list);
+  void HangUpAll();
+  void ShowOffLine(OffLineForm form);
+  void BeginShutdownCountdown();
+  void CheckAutoDisconnect();
+
+ private:
+  Window w_;
+  Services s_;
+};
+
+}  // namespace monitor
