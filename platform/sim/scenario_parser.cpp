@@ -1,77 +1,21 @@
 #include <algorithm>
-#include <charconv>
 #include <climits>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include "platform/dialup.h"
 #include "platform/sim/scenario.h"
+#include "platform/sim/script_words.h"
 #include "platform/sim/state_names.h"
 
 namespace platform {
 namespace {
 
-// Thrown inside the parser only; ParseScenario turns it into its error string.
-struct ScriptError {
-  std::string message;
-};
-
-struct Token {
-  std::string text;
-  bool quoted = false;
-};
-
-using Tokens = std::vector<Token>;
-
-std::string Quote(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
-// Splits one line into words and quoted names, stopping at a '#' outside quotes.
-Tokens Tokenize(std::string_view line) {
-  Tokens tokens;
-  std::size_t i = 0;
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  while (i < line.size()) {
-    if (blank(line[i])) {
-      ++i;
-    } else if (line[i] == '#') {
-      break;
-    } else if (line[i] == '"') {
-      std::size_t end = line.find('"', i + 1);
-      if (end == std::string_view::npos) throw ScriptError{"missing closing quote"};
-      tokens.push_back({std::string(line.substr(i + 1, end - i - 1)), true});
-      i = end + 1;
-      if (i < line.size() && !blank(line[i]) && line[i] != '#') {
-        throw ScriptError{"a blank must follow the closing quote"};
-      }
-    } else {
-      std::size_t start = i;
-      while (i < line.size() && !blank(line[i]) && line[i] != '#') {
-        if (line[i] == '"') throw ScriptError{"unexpected quote inside " + Quote(line.substr(start, i - start))};
-        ++i;
-      }
-      tokens.push_back({std::string(line.substr(start, i - start)), false});
-    }
-  }
-  return tokens;
-}
-
-// Decimal digits, or hexadecimal after "0x", with an optional leading minus.
-std::optional<std::int64_t> ParseInteger(std::string_view text) {
-  bool negative = text.starts_with('-');
-  if (negative) text.remove_prefix(1);
-  int base = 10;
-  if (text.starts_with("0x") || text.starts_with("0X")) {
-    base = 16;
-    text.remove_prefix(2);
-  }
-  std::uint64_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (value > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
-  return negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
-}
+using script::ParseInteger;
+using script::Quote;
+using script::ScriptError;
+using script::Token;
+using script::Tokenize;
+using script::Tokens;
 
 std::uint64_t Unsigned(std::string_view text, std::uint64_t max, const std::string& what) {
   std::optional<std::int64_t> value = text.starts_with('-') ? std::nullopt : ParseInteger(text);
@@ -93,7 +37,8 @@ class Parser {
   void Line(int number, std::string_view text) {
     Tokens tokens = Tokenize(text);
     if (tokens.empty()) return;
-    if (repeatLine_ != 0) throw ScriptError{"nothing may follow \"repeat\" (line " + std::to_string(repeatLine_) + ")"};
+    if (repeatLine_ != 0)
+      throw ScriptError{"nothing may follow \"repeat\" (line " + std::to_string(repeatLine_) + ")"};
     const Token& first = tokens.front();
     if (!first.quoted && first.text == "repeat") return Repeat(number, tokens);
     if (first.quoted || first.text != "at") {
@@ -168,7 +113,8 @@ class Parser {
     if (args.size() != 1 || !args[0].quoted) throw ScriptError{"\"connect\" needs one name in double quotes"};
     if (args[0].text.empty()) throw ScriptError{"the connection name is empty"};
     if (args[0].text.size() > RAS_MaxEntryName) {
-      throw ScriptError{"the connection name is longer than " + std::to_string(RAS_MaxEntryName) + " characters"};
+      throw ScriptError{"the connection name is longer than " + std::to_string(RAS_MaxEntryName) +
+                        " characters"};
     }
     event->op = ScenarioOp::kConnect;
     event->name = args[0].text;
@@ -275,18 +221,6 @@ std::string ParseScenario(std::string_view text, Scenario* out) {
   }
   *out = parser.Finish();
   return {};
-}
-
-std::string LoadScenarioFile(const std::string& path, Scenario* out) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return path + ": is a directory, not a script";
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return path + ": cannot open the file";
-  std::ostringstream content;
-  content << file.rdbuf();
-  if (file.bad()) return path + ": cannot read the file";
-  std::string error = ParseScenario(content.str(), out);
-  return error.empty() ? error : path + ": " + error;
 }
 
 }  // namespace platform
