@@ -108,7 +108,6 @@ def frame(number):
     elif number == 8:
         draw_beam(canvas, ellipse(15, 1, 29, 24), [(19, 5), (25, 8), (26, 17), (17, 3)])
         draw_dome(canvas)
-        light_dome_edge(canvas, 21, 20)
     elif number == 9:
         draw_beam(canvas, ellipse(2, 4, 25, 27), [(5, 12), (7, 20), (24, 14), (13, 6), (20, 7)])
         draw_dome(canvas)
