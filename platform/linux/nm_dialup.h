@@ -1,0 +1,99 @@
+#pragma once
+// The dial-up service over NetworkManager on the system bus (sd-bus).
+//
+// Connections are NetworkManager's active connections of the watched types, in the order
+// of its ActiveConnections property. States are kept current from NetworkManager's signals
+// and queued per connection (see status_queue.h), so a status query never goes to the bus.
+// Listing and hanging up do go to the bus, always with a short timeout.
+//
+// The owner of the GUI loop drives the bus: watch EventFd() for EventMask(), wake at
+// TimeoutUsec() and call Process() then. The file descriptor is -1 without a bus and may
+// change after EnumConnections() reconnects, and the timeout may change after any call, so
+// read all three again after each call into this object.
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/dialup.h"
+#include "platform/linux/nm_model.h"
+#include "platform/linux/sd_bus_util.h"
+
+namespace platform {
+
+struct NmDialUpOptions {
+  // NetworkManager connection types listed as dial-up connections.
+  std::set<std::string> types = {"gsm", "cdma", "pppoe", "bluetooth", "vpn", "wireguard"};
+  bool all_types = false;  // list every active connection, whatever its type
+  // Bound for every call that waits for NetworkManager.
+  std::uint64_t call_timeout_usec = 500'000;
+  // Without a system bus, EnumConnections() tries to open one at most this often.
+  std::uint64_t reopen_interval_usec = 5'000'000;
+};
+
+class NmDialUp : public DialUpService {
+ public:
+  NmDialUp() : NmDialUp(NmDialUpOptions{}) {}
+  explicit NmDialUp(NmDialUpOptions options);
+  ~NmDialUp() override;
+  NmDialUp(const NmDialUp&) = delete;
+  NmDialUp& operator=(const NmDialUp&) = delete;
+
+  std::uint32_t EnumConnections(RASCONNA* entries, std::uint32_t* cb, std::uint32_t* count) override;
+  std::uint32_t GetConnectStatus(HRASCONN conn, RASCONNSTATUSA* status) override;
+  std::uint32_t HangUp(HRASCONN conn) override;
+
+  // Joining the GUI loop.
+  int EventFd() const;
+  int EventMask();              // POLLIN / POLLOUT as sd_bus_get_events gives them
+  std::uint64_t TimeoutUsec();  // absolute CLOCK_MONOTONIC microseconds, or UINT64_MAX
+  void Process();               // handles everything that is pending, never blocks
+
+  // The IP interfaces of the listed connections' devices, for the byte counters, and a
+  // number that changes whenever that set changes.
+  std::vector<std::string> IpInterfaces() const;
+  unsigned InterfacesGeneration() const;
+
+ private:
+  enum class FetchKind { kNameOwner, kActiveList, kConnection, kVpn, kDevice };
+  struct Fetch {
+    FetchKind kind;
+    std::string path;
+  };
+  enum class FetchResult { kOk, kAbsent, kFailed };
+
+  // Bus lifetime (nm_dialup.cpp).
+  bool EnsureBus();
+  void OpenBus();
+  void DropBus();
+  void NmVanished();
+  std::uint32_t Refresh();
+
+  // Property fetches (nm_dialup_fetch.cpp).
+  sdbus::MessagePtr NewFetchCall(const Fetch& fetch);
+  void FetchAsync(const Fetch& fetch);
+  FetchResult FetchSync(const Fetch& fetch);
+  std::vector<Fetch> ApplyReply(const Fetch& fetch, sd_bus_message* reply);
+  bool AcceptSender(sd_bus_message* m);
+  static int OnReply(sd_bus_message* m, void* userdata, sd_bus_error* error);
+
+  // Signals (nm_dialup_signals.cpp).
+  bool AddMatches();
+  void OnNameOwnerChanged(sd_bus_message* m);
+  void OnPropertiesChanged(sd_bus_message* m);
+  void OnDeviceStateChanged(sd_bus_message* m);
+  void OnConnectionStateChanged(sd_bus_message* m, bool vpn);
+  void FollowUp(const std::vector<Fetch>& fetches);
+  static int OnSignal(sd_bus_message* m, void* userdata, sd_bus_error* error);
+
+  NmDialUpOptions options_;
+  nm::Model model_;
+  sdbus::BusPtr bus_;
+  std::string owner_;  // NetworkManager's unique bus name; empty while it is not on the bus
+  bool open_attempted_ = false;
+  std::uint64_t last_open_usec_ = 0;
+  std::map<std::uint64_t, Fetch> pending_;  // asynchronous fetches by request serial
+};
+
+}  // namespace platform

@@ -1,0 +1,163 @@
+// Property fetches: the same requests serve the blocking listing and the asynchronous
+// tracking, and their replies are applied by one function.
+#include "platform/linux/nm_dialup.h"
+#include "platform/linux/nm_names.h"
+#include "platform/linux/nm_props.h"
+
+namespace platform {
+
+sdbus::MessagePtr NmDialUp::NewFetchCall(const Fetch& fetch) {
+  sd_bus* bus = bus_.get();
+  sdbus::MessagePtr call;
+  int r = -1;
+  switch (fetch.kind) {
+    case FetchKind::kNameOwner:
+      call = sdbus::NewCall(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                            "GetNameOwner");
+      if (call) r = sd_bus_message_append(call.get(), "s", nm::kService);
+      break;
+    case FetchKind::kActiveList:
+      call = sdbus::NewCall(bus, nm::kService, nm::kManagerPath, nm::kPropertiesInterface, "Get");
+      if (call) r = sd_bus_message_append(call.get(), "ss", nm::kManagerInterface, "ActiveConnections");
+      break;
+    case FetchKind::kConnection:
+    case FetchKind::kVpn:
+    case FetchKind::kDevice: {
+      const char* interface = fetch.kind == FetchKind::kConnection ? nm::kActiveInterface
+                              : fetch.kind == FetchKind::kVpn      ? nm::kVpnInterface
+                                                                   : nm::kDeviceInterface;
+      call = sdbus::NewCall(bus, nm::kService, fetch.path.c_str(), nm::kPropertiesInterface, "GetAll");
+      if (call) r = sd_bus_message_append(call.get(), "s", interface);
+      break;
+    }
+  }
+  if (r < 0) return nullptr;
+  return call;
+}
+
+void NmDialUp::FetchAsync(const Fetch& fetch) {
+  if (!bus_) return;
+  for (const auto& [serial, pending] : pending_) {
+    if (pending.kind == fetch.kind && pending.path == fetch.path) return;
+  }
+  sdbus::MessagePtr call = NewFetchCall(fetch);
+  if (!call) return;
+  if (sd_bus_call_async(bus_.get(), nullptr, call.get(), &NmDialUp::OnReply, this, 0) < 0) return;
+  std::uint64_t serial = 0;
+  if (sd_bus_message_get_cookie(call.get(), &serial) >= 0) pending_.emplace(serial, fetch);
+}
+
+int NmDialUp::OnReply(sd_bus_message* m, void* userdata, sd_bus_error* /*error*/) {
+  auto* self = static_cast<NmDialUp*>(userdata);
+  std::uint64_t serial = 0;
+  if (sd_bus_message_get_reply_cookie(m, &serial) < 0) return 0;
+  auto it = self->pending_.find(serial);
+  if (it == self->pending_.end()) return 0;  // asked of a NetworkManager that has since gone
+  Fetch fetch = std::move(it->second);
+  self->pending_.erase(it);
+  // A failed fetch is left to the next listing, which asks again.
+  if (sd_bus_message_is_method_error(m, nullptr)) return 0;
+  self->FollowUp(self->ApplyReply(fetch, m));
+  return 0;
+}
+
+void NmDialUp::FollowUp(const std::vector<Fetch>& fetches) {
+  for (const Fetch& fetch : fetches) FetchAsync(fetch);
+}
+
+NmDialUp::FetchResult NmDialUp::FetchSync(const Fetch& fetch) {
+  if (!bus_) return FetchResult::kAbsent;
+  sdbus::MessagePtr call = NewFetchCall(fetch);
+  if (!call) return FetchResult::kFailed;
+  sdbus::Error error;
+  sdbus::MessagePtr reply = sdbus::Call(bus_.get(), call.get(), options_.call_timeout_usec, &error);
+  if (!reply) {
+    if (!sd_bus_is_open(bus_.get())) {
+      DropBus();
+      return FetchResult::kAbsent;
+    }
+    if (sdbus::IsServiceAbsent(error)) {
+      NmVanished();
+      return FetchResult::kAbsent;
+    }
+    if (sdbus::IsObjectMissing(error)) {
+      // NetworkManager without its manager object is not running for us; a connection or
+      // device that vanished since it was listed is simply not fetched.
+      if (fetch.kind != FetchKind::kActiveList) return FetchResult::kOk;
+      NmVanished();
+      return FetchResult::kAbsent;
+    }
+    return FetchResult::kFailed;
+  }
+  for (const Fetch& next : ApplyReply(fetch, reply.get())) {
+    // The VPN state is not needed to list the connection; let it arrive on its own.
+    if (next.kind == FetchKind::kVpn) {
+      FetchAsync(next);
+      continue;
+    }
+    FetchResult result = FetchSync(next);
+    if (result != FetchResult::kOk) return result;
+  }
+  return FetchResult::kOk;
+}
+
+bool NmDialUp::AcceptSender(sd_bus_message* m) {
+  const char* sender = sd_bus_message_get_sender(m);
+  if (sender == nullptr) return false;
+  if (owner_ != sender) {
+    // A NetworkManager other than the one we followed answered: it was restarted and the
+    // name change is still queued. What we knew belongs to the old one.
+    if (!owner_.empty()) model_.Clear();
+    owner_ = sender;
+  }
+  return true;
+}
+
+std::vector<NmDialUp::Fetch> NmDialUp::ApplyReply(const Fetch& fetch, sd_bus_message* reply) {
+  std::vector<Fetch> next;
+  std::uint64_t serial = 0;
+  if (sd_bus_message_get_cookie(reply, &serial) < 0) return next;
+  if (fetch.kind == FetchKind::kNameOwner) {
+    const char* name = nullptr;
+    if (sd_bus_message_read(reply, "s", &name) > 0 && owner_.empty()) owner_ = name;
+    return next;
+  }
+  if (!AcceptSender(reply)) return next;
+  switch (fetch.kind) {
+    case FetchKind::kActiveList: {
+      std::vector<std::string> paths;
+      if (!sdbus::ReadVariant(reply, &paths)) break;
+      for (auto& path : model_.SetActiveList(paths, serial)) next.push_back({FetchKind::kConnection, path});
+      break;
+    }
+    case FetchKind::kConnection: {
+      nm::ConnectionProps props;
+      if (nm::ReadConnectionProps(reply, &props) < 0) break;
+      for (auto& path : model_.UpdateConnection(fetch.path, props, serial, true)) {
+        next.push_back({FetchKind::kDevice, path});
+      }
+      const nm::Connection* conn = model_.FindLive(fetch.path);
+      if (conn != nullptr && conn->handle != 0 && conn->vpn && !conn->vpn_state) {
+        next.push_back({FetchKind::kVpn, fetch.path});
+      }
+      break;
+    }
+    case FetchKind::kVpn: {
+      nm::ConnectionProps props;
+      if (nm::ReadConnectionProps(reply, &props) < 0) break;
+      props.state.reset();
+      model_.UpdateConnection(fetch.path, props, serial, false);
+      break;
+    }
+    case FetchKind::kDevice: {
+      nm::DeviceProps props;
+      if (nm::ReadDeviceProps(reply, &props) >= 0) model_.UpdateDevice(fetch.path, props, serial, true);
+      break;
+    }
+    case FetchKind::kNameOwner:
+      break;
+  }
+  return next;
+}
+
+}  // namespace platform

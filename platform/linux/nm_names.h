@@ -1,0 +1,14 @@
+#pragma once
+// NetworkManager's bus names, object paths and interfaces.
+
+namespace platform::nm {
+
+inline constexpr const char* kService = "org.freedesktop.NetworkManager";
+inline constexpr const char* kManagerPath = "/org/freedesktop/NetworkManager";
+inline constexpr const char* kManagerInterface = "org.freedesktop.NetworkManager";
+inline constexpr const char* kActiveInterface = "org.freedesktop.NetworkManager.Connection.Active";
+inline constexpr const char* kVpnInterface = "org.freedesktop.NetworkManager.VPN.Connection";
+inline constexpr const char* kDeviceInterface = "org.freedesktop.NetworkManager.Device";
+inline constexpr const char* kPropertiesInterface = "org.freedesktop.DBus.Properties";
+
+}  // namespace platform::nm
