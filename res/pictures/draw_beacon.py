@@ -23,7 +23,7 @@ DOME = [
 BASE = [
     "..kdkdkdkkdkdkdk..",
     ".kkkkkkkkkkkkkkkk.",
-    ".kwwswwwwwwwwswwk.",
+    ".kswwsssssssswwsk.",
     ".kswsssssssssswsk.",
     ".kddddddddddddddk.",
     "kddddddddddddddddk",
