@@ -3,8 +3,9 @@
 // display, the on-line clock, auto-disconnect and auto-shutdown. The main window binds
 // its events to these; each runs to completion on the GUI thread.
 #include <cstdint>
-#include <vector>
 
+#include "monitor/connection_list.h"
+#include "monitor/state.h"
 #include "monitor/window.h"
 #include "platform/dialup.h"
 
@@ -38,16 +39,27 @@ class Monitor {
 
   // Shared steps.
   void PlayCue(const char* fileName, bool wait);
-  // The active connections; result 0 with the list, anything else a failure.
-  std::uint32_t EnumerateConnections(std::vector<platform::RASCONNA>& list);
+  // Lists the active connections into `list`; result 0 with the list filled, anything
+  // else a failure. The list's memory goes back with `list`.
+  std::uint32_t EnumerateConnections(ConnectionList& list);
   void HangUpAll();
   void ShowOffLine(OffLineForm form);
   void BeginShutdownCountdown();
   void CheckAutoDisconnect();
 
+  // Where connection lists take their memory from (the heap unless a test says otherwise).
+  void UseListMemory(const ListMemory& memory) { memory_ = memory; }
+
  private:
+  void ShowListError();
+  // One counter into its sample; false when the value could not be read whole.
+  bool ReadCounter(const char* valueName, std::uint8_t (&sample)[kSampleBytes]);
+  static void AdvanceClock(char (&clock)[9]);
+
   Window w_;
   Services s_;
+  ListMemory memory_ = HeapMemory();
+  bool listErrorOpen_ = false;
 };
 
 }  // namespace monitor
