@@ -2,6 +2,8 @@
 
 #include <pulse/proplist.h>
 
+#include <utility>
+
 namespace platform::sound {
 
 PulseConnection::PulseConnection(ConnectionSettings settings)
@@ -46,9 +48,12 @@ pa_context* PulseConnection::Ready() {
   }
   if (lastAttemptFailed_ && now - attemptStart_ < settings_.retryIntervalUsec) return nullptr;
   if (!StartAttempt()) return nullptr;
-  WaitFor([this] { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) ||
-                          pa_context_get_state(context_) == PA_CONTEXT_READY; },
-          settings_.connectTimeoutUsec);
+  WaitFor(
+      [this] {
+        return !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) ||
+               pa_context_get_state(context_) == PA_CONTEXT_READY;
+      },
+      settings_.connectTimeoutUsec);
   const pa_context_state_t state = pa_context_get_state(context_);
   if (state == PA_CONTEXT_READY) {
     lastAttemptFailed_ = false;

@@ -4,6 +4,7 @@
 #include <pulse/context.h>
 #include <pulse/rtclock.h>
 #include <pulse/thread-mainloop.h>
+#include <pulse/timeval.h>
 
 #include <string>
 

@@ -1,0 +1,144 @@
+// What the listener hears: each cue whole, waiting cues returning after their
+// sound, and every new cue cutting off the one before it.
+#include <chrono>
+#include <thread>
+
+#include "platform/sound/pulse_cue_player.h"
+#include "tests/platform/sound/sound_fixture.h"
+
+namespace sound_test {
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+class PulseCuePlayerTest : public SoundServerTest {};
+
+TEST_F(PulseCuePlayerTest, EachFormatIsHeardWholeAndOnlyOnce) {
+  struct Case {
+    const char* name;
+    Tone tone;
+    int lengthMs;
+    ToneFile format;
+  };
+  const Case cases[] = {
+      {"pcm16-44k.wav", kA, 300, {}},
+      {"u8-22k.wav", kB, 150, {.rate = 22050, .format = SF_FORMAT_WAV | SF_FORMAT_PCM_U8}},
+      {"float-stereo-48k.wav",
+       kC,
+       200,
+       {.rate = 48000, .channels = 2, .format = SF_FORMAT_WAV | SF_FORMAT_FLOAT}},
+      {"pcm24-8ch.wav", kD, 250, {.channels = 8, .format = SF_FORMAT_WAV | SF_FORMAT_PCM_24}},
+      {"pcm16-8k.aiff", kE, 200, {.rate = 8000, .format = SF_FORMAT_AIFF | SF_FORMAT_PCM_16}},
+      {"pcm16.flac", kA, 180, {.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16}},
+      // Shorter than the stream's prebuffer: only the drain request starts it.
+      {"click.wav", kB, 30, {}},
+  };
+  platform::PulseCuePlayer player(Options());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeTone(c.name, c.tone, c.lengthMs, c.format);
+    const std::size_t mark = Mark();
+    player.Play(c.name, false);
+    const std::vector<HeardTone> heard = HeardSince(mark, c.lengthMs + 400);
+    ASSERT_EQ(heard.size(), 1u) << Describe(heard, kFrequencies);
+    EXPECT_EQ(heard[0].tone, c.tone);
+    EXPECT_NEAR(heard[0].lengthMs, c.lengthMs, kLengthToleranceMs);
+  }
+}
+
+TEST_F(PulseCuePlayerTest, WaitingCueReturnsOnlyAfterItsSoundEnded) {
+  // The cue started right after the waiting one returns would cut off whatever
+  // was left of it, so the recording shows whether the wait lasted to the end.
+  platform::PulseCuePlayer player(Options());
+  MakeTone("next.wav", kB, 150);
+  for (int lengthMs : {30, 400}) {
+    SCOPED_TRACE(lengthMs);
+    MakeTone("waited.wav", kA, lengthMs);
+    const std::size_t mark = Mark();
+    const auto start = Clock::now();
+    player.Play("waited.wav", true);
+    const auto waited = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+    player.Play("next.wav", false);
+    RecordProperty("waited_ms_for_" + std::to_string(lengthMs), static_cast<int>(waited.count()));
+    const std::vector<HeardTone> heard = HeardSince(mark, lengthMs + 600);
+    ASSERT_EQ(heard.size(), 2u) << Describe(heard, kFrequencies);
+    EXPECT_EQ(heard[0].tone, kA);
+    EXPECT_NEAR(heard[0].lengthMs, lengthMs, kLengthToleranceMs);
+    EXPECT_EQ(heard[1].tone, kB);
+    EXPECT_NEAR(heard[1].lengthMs, 150, kLengthToleranceMs);
+  }
+}
+
+TEST_F(PulseCuePlayerTest, NewCueCutsOffTheTailOfThePlayingOne) {
+  MakeTone("long.wav", kA, 2000);
+  MakeTone("second.wav", kC, 200);
+  for (bool secondWaits : {false, true}) {
+    SCOPED_TRACE(secondWaits ? "second cue waits" : "second cue returns at once");
+    platform::PulseCuePlayer player(Options());
+    const std::size_t mark = Mark();
+    player.Play("long.wav", false);
+    std::this_thread::sleep_for(milliseconds(300));
+    player.Play("second.wav", secondWaits);
+    const std::vector<HeardTone> heard = HeardSince(mark, 2600);
+    ASSERT_EQ(heard.size(), 2u) << Describe(heard, kFrequencies);
+    EXPECT_EQ(heard[0].tone, kA);
+    EXPECT_GT(heard[0].lengthMs, 100);
+    EXPECT_LT(heard[0].lengthMs, 1500);
+    EXPECT_EQ(heard[1].tone, kC);
+    EXPECT_NEAR(heard[1].lengthMs, 200, kLengthToleranceMs);
+  }
+}
+
+TEST_F(PulseCuePlayerTest, MissingCueCutsOffThePlayingOneAndIsSilent) {
+  MakeTone("long.wav", kA, 2000);
+  for (bool wait : {false, true}) {
+    SCOPED_TRACE(wait ? "missing cue waited for" : "missing cue not waited for");
+    platform::PulseCuePlayer player(Options());
+    const std::size_t mark = Mark();
+    player.Play("long.wav", false);
+    std::this_thread::sleep_for(milliseconds(300));
+    player.Play("no-such-cue.wav", wait);
+    const std::vector<HeardTone> heard = HeardSince(mark, 2600);
+    ASSERT_EQ(heard.size(), 1u) << Describe(heard, kFrequencies);
+    EXPECT_EQ(heard[0].tone, kA);
+    EXPECT_LT(heard[0].lengthMs, 1500);
+  }
+}
+
+TEST_F(PulseCuePlayerTest, ReplacedFileIsPlayedWithItsNewContent) {
+  platform::PulseCuePlayer player(Options());
+  const Tone tones[] = {kA, kD, kB};
+  for (Tone tone : tones) {
+    MakeTone("changing.wav", tone, 200);
+    const std::size_t mark = Mark();
+    player.Play("changing.wav", false);
+    const std::vector<HeardTone> heard = HeardSince(mark, 600);
+    ASSERT_EQ(heard.size(), 1u) << Describe(heard, kFrequencies);
+    EXPECT_EQ(heard[0].tone, tone);
+  }
+}
+
+TEST_F(PulseCuePlayerTest, HundredClicksSeventyMillisecondsApartAreAllHeard) {
+  // The traffic cue at the beacon's rate: the test plays the caller, sleeping
+  // between calls; each click must sound whole before the next one starts.
+  constexpr int kClicks = 100, kClickMs = 25;
+  constexpr milliseconds kPeriod{70};
+  MakeTone("click.wav", kE, kClickMs);
+  platform::PulseCuePlayer player(Options());
+  const std::size_t mark = Mark();
+  const auto start = Clock::now();
+  for (int i = 0; i < kClicks; ++i) {
+    std::this_thread::sleep_until(start + i * kPeriod);
+    player.Play("click.wav", false);
+  }
+  const std::vector<HeardTone> heard = HeardSince(mark, kClicks * 70 + 500);
+  ASSERT_EQ(heard.size(), static_cast<std::size_t>(kClicks)) << Describe(heard, kFrequencies);
+  for (const HeardTone& click : heard) {
+    EXPECT_EQ(click.tone, kE);
+    EXPECT_NEAR(click.lengthMs, kClickMs, kLengthToleranceMs);
+  }
+}
+
+}  // namespace
+}  // namespace sound_test
