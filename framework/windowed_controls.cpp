@@ -106,7 +106,11 @@ void CheckBox::Paint(Canvas& canvas) {
 Edit::Edit(Form& form, std::string name, Rect bounds, std::string text)
     : Control(form, nullptr, std::move(name), bounds), text_(std::move(text)), caret_(text_.size()) {}
 
-void Edit::SetText(const std::string& text) { Change(text, text.size()); }
+void Edit::SetText(const std::string& text) {
+  // Writing the text the box already holds changes nothing, not even the caret.
+  if (text_ == text) return;
+  Change(text, text.size());
+}
 
 void Edit::Change(std::string text, std::size_t caret) {
   caret_ = std::min(caret, text.size());
