@@ -12,16 +12,24 @@ namespace {
 bool Covers(const Rect& outer, const Rect& inner) { return inner.Intersect(outer) == inner; }
 }  // namespace
 
+bool ScreenModel::CoveredAfter(std::uint64_t seq, const Rect& area) const {
+  for (const FillOp& f : fills_)
+    if (f.seq > seq && Covers(f.box, area)) return true;
+  return false;
+}
+
 std::vector<std::string> ScreenModel::TextsIn(const Rect& r) const {
   std::vector<std::string> out;
-  for (const TextOp& t : texts_)
-    if (!t.box.Intersect(r).Empty()) out.push_back(t.text);
+  for (const TextOp& t : texts_) {
+    const Rect part = t.box.Intersect(r);
+    if (!part.Empty() && !CoveredAfter(t.seq, part)) out.push_back(t.text);
+  }
   return out;
 }
 
 Xpm ScreenModel::PictureAt(int x, int y) const {
   for (auto it = pictures_.rbegin(); it != pictures_.rend(); ++it)
-    if (it->box.Contains(x, y)) return it->picture;
+    if (it->box.Contains(x, y)) return CoveredAfter(it->seq, {x, y, 1, 1}) ? nullptr : it->picture;
   return nullptr;
 }
 
@@ -43,7 +51,17 @@ void ScreenModel::FillRect(const Rect& r, Color c) {
   std::erase_if(texts_, [&](const TextOp& t) { return Covers(area, t.box); });
   std::erase_if(pictures_, [&](const PictureOp& p) { return Covers(area, p.box); });
   std::erase_if(fills_, [&](const FillOp& f) { return Covers(area, f.box); });
-  fills_.push_back({area, c});
+  fills_.push_back({area, c, ++seq_});
+}
+
+void ScreenModel::Crop(const Rect& area) {
+  auto crop = [&area](auto& ops) {
+    for (auto& op : ops) op.box = op.box.Intersect(area);
+    std::erase_if(ops, [](const auto& op) { return op.box.Empty(); });
+  };
+  crop(texts_);
+  crop(pictures_);
+  crop(fills_);
 }
 
 void ScreenModel::DrawLine(int, int, int, int, Color) {}
@@ -56,13 +74,13 @@ void ScreenModel::DrawPicture(Xpm picture, int x, int y) {
     if (std::sscanf(picture[0], "%d %d", &cw, &ch) == 2) w = cw, h = ch;
   }
   const Rect box = Rect{x, y, w, h}.Intersect(Clip());
-  if (!box.Empty()) pictures_.push_back({box, picture});
+  if (!box.Empty()) pictures_.push_back({box, picture, ++seq_});
 }
 
 void ScreenModel::DrawText(const Rect& box, std::string_view text, const Font& font, Alignment) {
   const Rect b = box.Intersect(Clip());
   if (b.Empty() || text.empty()) return;
-  texts_.push_back({b, std::string(text), font});
+  texts_.push_back({b, std::string(text), font, ++seq_});
 }
 
 HeadlessHost::HeadlessHost() = default;

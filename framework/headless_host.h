@@ -21,18 +21,24 @@ class ScreenModel : public Canvas {
     Rect box;
     std::string text;
     Font font;
+    std::uint64_t seq = 0;  // painting order
   };
   struct PictureOp {
     Rect box;
     Xpm picture;
+    std::uint64_t seq = 0;
   };
 
-  // The texts shown inside r, in painting order.
+  // The texts shown inside r, in painting order; a text whose part inside r was painted
+  // over afterwards does not show there.
   std::vector<std::string> TextsIn(const Rect& r) const;
-  // The picture showing at a point, or nullptr.
+  // The picture showing at a point, or nullptr (also where something opaque was painted
+  // over it afterwards).
   Xpm PictureAt(int x, int y) const;
   // The colour last filled at a point (before any text or picture).
   Color FillAt(int x, int y) const;
+  // Forgets whatever lies outside `area`, as when the window shrinks.
+  void Crop(const Rect& area);
 
   void PushClip(const Rect& r) override;
   void PopClip() override;
@@ -46,12 +52,16 @@ class ScreenModel : public Canvas {
   struct FillOp {
     Rect box;
     Color color;
+    std::uint64_t seq = 0;
   };
+  // Whether a fill painted after `seq` covers all of `area`.
+  bool CoveredAfter(std::uint64_t seq, const Rect& area) const;
   Rect Clip() const { return clips_.empty() ? Rect{-100000, -100000, 200000, 200000} : clips_.back(); }
   std::vector<Rect> clips_;
   std::vector<TextOp> texts_;
   std::vector<PictureOp> pictures_;
   std::vector<FillOp> fills_;
+  std::uint64_t seq_ = 0;
 };
 
 class HeadlessHost : public Host, public MessageBoxes {
