@@ -110,6 +110,10 @@ int HeadlessHost::TextWidth(const Font& font, std::string_view text) {
 
 void HeadlessHost::Invalidate(Form& form, const Rect& r) {
   ++invalidations_;
+  Expose(form, r);
+}
+
+void HeadlessHost::Expose(Form& form, const Rect& r) {
   damagedForm_ = &form;
   damage_ = damage_.Union(r);
 }
@@ -132,7 +136,15 @@ void HeadlessHost::Click(Form& form, int x, int y, MouseButton button) {
   PaintPending();
 }
 
-void HeadlessHost::WindowChanged(Form&, WindowProperty what) { windowChanges_.push_back(what); }
+void HeadlessHost::WindowChanged(Form& form, WindowProperty what) {
+  windowChanges_.push_back(what);
+  if (what != WindowProperty::ClientHeight) return;
+  // Below a shrunken window nothing is on the screen any more; what a grown one uncovers
+  // is exposed, and shows the elements as they are now, not as they were.
+  const Rect client{0, 0, form.ClientWidth(), form.ClientHeight()};
+  screen_.Crop(client);
+  Expose(form, client);
+}
 
 int HeadlessHost::ShowPopup(Form&, PopupMenu& menu, int x, int y) { return OnPopup ? OnPopup(menu, x, y) : -1; }
 
@@ -141,6 +153,8 @@ void HeadlessHost::HintChanged(Form&, const std::string& hint, const Rect&) { hi
 void HeadlessHost::Run(Application& app) {
   app_ = &app;
   const std::uint64_t limit = now_ + runLimitMs;
+  // Showing the main window exposes all of it, even when a quit request is already pending.
+  if (Form* main = app.MainForm()) Expose(*main, {0, 0, main->ClientWidth(), main->ClientHeight()});
   PaintPending();
   while (!quit_ && now_ < limit) {
     const auto next = app.Timers().NextDue();

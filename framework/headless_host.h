@@ -120,6 +120,9 @@ class HeadlessHost : public Host, public MessageBoxes {
   int Show(const std::string& text, const std::string& caption, unsigned flags) override;
 
  private:
+  // Marks part of the form for the next idle paint, as the window system's expose does.
+  void Expose(Form& form, const Rect& r);
+
   Application* app_ = nullptr;
   std::uint64_t now_ = 0;
   std::uint64_t slept_ = 0;
