@@ -1,0 +1,282 @@
+// Pointer dispatch: the topmost showing element gets the event, a left press captures
+// the pointer until release, right and middle presses capture nothing, the second press
+// of a double click clicks only buttons and check boxes, and the right release opens the
+// window's pop-up menu.
+#include <algorithm>
+
+#include "framework/graphic_controls.h"
+#include "framework/menu.h"
+#include "framework/panel.h"
+#include "framework/windowed_controls.h"
+#include "tests/framework/test_support.h"
+
+namespace fwtest {
+namespace {
+
+using fw::MouseButton;
+
+const char* ButtonName(MouseButton b) {
+  return b == MouseButton::Left ? "L" : b == MouseButton::Right ? "R" : "M";
+}
+
+class PointerDispatch : public HeadlessTest {
+ protected:
+  PointerDispatch() {
+    for (fw::Control* c : {static_cast<fw::Control*>(&Image1), static_cast<fw::Control*>(&Image2),
+                           static_cast<fw::Control*>(&Panel1), static_cast<fw::Control*>(&Label3),
+                           static_cast<fw::Control*>(&Button1), static_cast<fw::Control*>(&CheckBox1)})
+      Bind(*c);
+    Label1.OnClick = [this] { trace.push_back("Label1.Click"); };
+    form.OnClick = [this] { trace.push_back("Form.Click"); };
+    form.OnMouseMove = [this](int x, int y) { Record("Form.Move", x, y); };
+    Image2.SetVisible(false);
+    Panel1.AlignClient(Label3);
+    form.SetPopupMenu(&PopupMenu1);
+    About1.OnClick = [this] { trace.push_back("About1Click"); };
+    Exit1.OnClick = [this] { trace.push_back("Exit1Click"); };
+    host.OnPopup = [this](fw::PopupMenu& menu, int x, int y) {
+      Record("Popup " + menu.Name(), x, y);
+      return popupChoice;
+    };
+    Show(form);
+  }
+
+  void Record(const std::string& what, int x, int y) {
+    trace.push_back(what + " " + std::to_string(x) + " " + std::to_string(y));
+  }
+  void Bind(fw::Control& c) {
+    const std::string n = c.Name();
+    c.OnClick = [this, n] { trace.push_back(n + ".Click"); };
+    c.OnMouseMove = [this, n](int x, int y) { Record(n + ".Move", x, y); };
+    c.OnMouseDown = [this, n](MouseButton b, int x, int y) { Record(n + ".Down " + ButtonName(b), x, y); };
+    c.OnMouseUp = [this, n](MouseButton b, int x, int y) { Record(n + ".Up " + ButtonName(b), x, y); };
+  }
+  // A press that swaps the look, as the settings buttons do: the pressed picture hides
+  // itself and shows the one stacked over it; its release swaps back.
+  void SwapLooksOnPress() {
+    Image1.OnMouseDown = [this](MouseButton b, int x, int y) {
+      Record(std::string("Image1.Down ") + ButtonName(b), x, y);
+      Image1.SetVisible(false);
+      Image2.SetVisible(true);
+    };
+    Image1.OnMouseUp = [this](MouseButton b, int x, int y) {
+      Record(std::string("Image1.Up ") + ButtonName(b), x, y);
+      Image1.SetVisible(true);
+      Image2.SetVisible(false);
+    };
+  }
+  int Clicks(const std::string& name) const {
+    return static_cast<int>(std::count(trace.begin(), trace.end(), name + ".Click"));
+  }
+
+  int popupChoice = -1;
+  // Transparent 8-pixel margins: the whole square still counts as the picture.
+  TestPicture arrow{32, 32, "#000080", 8}, pressed{32, 32, "#FFFFFF", 8};
+  fw::Font font;
+  fw::Form form{app, "Form1", "Quorvane v1.0", {447, 0, 0, 0}, 289, 138};
+  fw::Picture Image1{form, "Image1", 10, 10, 32, 32, arrow.Get()};
+  fw::Picture Image2{form, "Image2", 10, 10, 32, 32, pressed.Get()};
+  fw::Label Label1{form, nullptr, "Label1", {60, 10, 30, 12}, "TX", font, false};
+  fw::Label Label2{form, nullptr, "Label2", {60, 30, 30, 12}, "RX", font, false};
+  fw::Panel Panel1{form, "Panel1", {48, 94, 193, 28}, fw::clGray};
+  fw::Label Label3{form, &Panel1, "Label3", {0, 0, 189, 24}, "OFF LINE", font, false};
+  fw::Button Button1{form, "Button1", {100, 10, 50, 20}, "restore"};
+  fw::CheckBox CheckBox1{form, "CheckBox1", {100, 40, 80, 17}, "Auto"};
+  fw::PopupMenu PopupMenu1{"PopupMenu1"};
+  fw::MenuItem About1{PopupMenu1, "About1", "&About"};
+  fw::MenuItem N1{PopupMenu1, "N1", "-"};
+  fw::MenuItem Exit1{PopupMenu1, "Exit1", "E&xit"};
+};
+
+TEST_F(PointerDispatch, TheTopmostShowingElementGetsTheClick) {
+  struct Case {
+    const char* where;
+    int x, y;
+    Trace expected;
+  };
+  const Case cases[] = {
+      {"transparent corner of a picture",
+       11,
+       11,
+       {"Image1.Move 1 1", "Image1.Down L 1 1", "Image1.Up L 1 1", "Image1.Click"}},
+      {"middle of a picture",
+       26,
+       26,
+       {"Image1.Move 16 16", "Image1.Down L 16 16", "Image1.Up L 16 16", "Image1.Click"}},
+      {"window background", 200, 70, {"Form.Move 200 70", "Form.Click"}},
+      {"label with a click handler", 61, 11, {"Label1.Click"}},
+      {"status text inside the panel",
+       100,
+       100,
+       {"Label3.Move 50 4", "Label3.Down L 50 4", "Label3.Up L 50 4", "Label3.Click"}},
+      {"panel margin", 49, 95, {"Panel1.Move 1 1", "Panel1.Down L 1 1", "Panel1.Up L 1 1", "Panel1.Click"}},
+      {"button", 101, 11, {"Button1.Move 1 1", "Button1.Down L 1 1", "Button1.Up L 1 1", "Button1.Click"}},
+      {"check box",
+       179,
+       56,
+       {"CheckBox1.Move 79 16", "CheckBox1.Down L 79 16", "CheckBox1.Up L 79 16", "CheckBox1.Click"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    trace.clear();
+    host.Click(form, c.x, c.y);
+    EXPECT_EQ(trace, c.expected);
+  }
+}
+
+TEST_F(PointerDispatch, AHiddenElementGetsNothing) {
+  host.Click(form, 26, 26);
+  EXPECT_EQ(trace.back(), "Image1.Click");
+  Image2.SetVisible(true);  // stacked over Image1
+  trace.clear();
+  host.Click(form, 26, 26);
+  EXPECT_EQ(trace, (Trace{"Image2.Move 16 16", "Image2.Down L 16 16", "Image2.Up L 16 16", "Image2.Click"}));
+  Image1.SetVisible(false);
+  Image2.SetVisible(false);
+  trace.clear();
+  host.Click(form, 26, 26);
+  EXPECT_EQ(trace, (Trace{"Form.Move 26 26", "Form.Click"}));
+  Panel1.SetVisible(false);  // its child is hidden with it
+  trace.clear();
+  host.Click(form, 100, 100);
+  EXPECT_EQ(trace, (Trace{"Form.Move 100 100", "Form.Click"}));
+}
+
+TEST_F(PointerDispatch, ALeftPressHoldsThePointerEvenWhenThePressedElementHides) {
+  SwapLooksOnPress();
+  form.MouseDown(MouseButton::Left, 20, 20, false);
+  form.MouseMove(120, 20);  // over the button
+  form.MouseMove(25, 25);   // over the picture shown by the press
+  form.MouseUp(MouseButton::Left, 25, 25);
+  EXPECT_EQ(trace, (Trace{"Image1.Down L 10 10", "Image1.Move 110 10", "Image1.Move 15 15",
+                          "Image1.Up L 15 15", "Image1.Click"}));
+  // The capture ends with the release.
+  trace.clear();
+  form.MouseMove(120, 20);
+  EXPECT_EQ(trace, Trace{"Button1.Move 20 10"});
+}
+
+TEST_F(PointerDispatch, TheClickNeedsTheReleaseInsideThePressedElement) {
+  struct Case {
+    int x, y;
+    bool clicks;
+  };
+  const Case cases[] = {{41, 41, true}, {10, 10, true},   {42, 41, false},
+                        {9, 10, false}, {120, 20, false}, {41, 42, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    trace.clear();
+    form.MouseDown(MouseButton::Left, 20, 20, false);
+    form.MouseUp(MouseButton::Left, c.x, c.y);
+    Trace expected{"Image1.Down L 10 10",
+                   "Image1.Up L " + std::to_string(c.x - 10) + " " + std::to_string(c.y - 10)};
+    if (c.clicks) expected.push_back("Image1.Click");
+    EXPECT_EQ(trace, expected);  // the button under the release gets nothing
+  }
+}
+
+TEST_F(PointerDispatch, AnElementStillHiddenAtTheReleaseIsClicked) {
+  Image1.OnMouseDown = [this](MouseButton, int, int) { Image1.SetVisible(false); };
+  form.MouseDown(MouseButton::Left, 20, 20, false);
+  form.MouseUp(MouseButton::Left, 21, 21);
+  EXPECT_EQ(trace, (Trace{"Image1.Up L 11 11", "Image1.Click"}));
+}
+
+TEST_F(PointerDispatch, APressOnTheBackgroundHoldsThePointerToo) {
+  form.MouseDown(MouseButton::Left, 200, 70, false);
+  form.MouseMove(20, 20);
+  form.MouseUp(MouseButton::Left, 20, 20);
+  EXPECT_EQ(trace, (Trace{"Form.Move 20 20", "Form.Click"}));
+}
+
+TEST_F(PointerDispatch, RightAndMiddlePressesCaptureNothing) {
+  SwapLooksOnPress();
+  for (MouseButton b : {MouseButton::Right, MouseButton::Middle}) {
+    const std::string n = ButtonName(b);
+    SCOPED_TRACE(n);
+    // Released where pressed: the release goes to the picture the press showed.
+    trace.clear();
+    form.MouseDown(b, 20, 20, false);
+    form.MouseUp(b, 20, 20);
+    Trace expected{"Image1.Down " + n + " 10 10", "Image2.Up " + n + " 10 10"};
+    if (b == MouseButton::Right) expected.push_back("Popup PopupMenu1 20 20");
+    EXPECT_EQ(trace, expected);
+    EXPECT_TRUE(Image2.Visible());  // nothing swapped back
+
+    // Moved away: the move and the release go to what is under the pointer.
+    Image1.SetVisible(true);
+    Image2.SetVisible(false);
+    trace.clear();
+    form.MouseDown(b, 20, 20, false);
+    form.MouseMove(120, 20);
+    form.MouseUp(b, 120, 20);
+    expected = {"Image1.Down " + n + " 10 10", "Button1.Move 20 10", "Button1.Up " + n + " 20 10"};
+    if (b == MouseButton::Right) expected.push_back("Popup PopupMenu1 120 20");
+    EXPECT_EQ(trace, expected);
+    Image1.SetVisible(true);
+    Image2.SetVisible(false);
+  }
+}
+
+TEST_F(PointerDispatch, TheSecondPressOfADoubleClickClicksOnlyButtonsAndCheckBoxes) {
+  struct Case {
+    const char* name;
+    int x, y;
+    int clicks;
+  };
+  const Case cases[] = {{"Form", 200, 70, 1},     {"Image1", 11, 11, 1},   {"Label1", 61, 11, 1},
+                        {"Panel1", 49, 95, 1},    {"Label3", 100, 100, 1}, {"Button1", 101, 11, 2},
+                        {"CheckBox1", 101, 41, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    trace.clear();
+    form.MouseDown(MouseButton::Left, c.x, c.y, false);
+    form.MouseUp(MouseButton::Left, c.x, c.y);
+    form.MouseDown(MouseButton::Left, c.x, c.y, true);
+    form.MouseUp(MouseButton::Left, c.x, c.y);
+    EXPECT_EQ(Clicks(c.name), c.clicks);
+  }
+  EXPECT_FALSE(CheckBox1.Checked());  // ticked by the first press, unticked by the second
+}
+
+TEST_F(PointerDispatch, AnElementWithoutAHandlerSwallowsTheEvent) {
+  host.Click(form, 61, 31);  // Label2 has no handlers at all
+  form.MouseMove(62, 32);
+  Label1.OnClick = nullptr;
+  host.Click(form, 61, 11);
+  EXPECT_EQ(trace, Trace{});  // the window's handlers did not run in their place
+}
+
+TEST_F(PointerDispatch, TheRightReleaseOpensThePopupMenuAtThePointer) {
+  struct Case {
+    int choice;
+    Trace expected;
+  };
+  const Case cases[] = {{2, {"Popup PopupMenu1 200 70", "Exit1Click"}},
+                        {0, {"Popup PopupMenu1 200 70", "About1Click"}},
+                        {1, {"Popup PopupMenu1 200 70"}},  // the separator does nothing
+                        {-1, {"Popup PopupMenu1 200 70"}},
+                        {7, {"Popup PopupMenu1 200 70"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.choice);
+    popupChoice = c.choice;
+    trace.clear();
+    form.MouseDown(MouseButton::Right, 200, 70, false);
+    form.MouseUp(MouseButton::Right, 200, 70);
+    EXPECT_EQ(trace, c.expected);
+  }
+  // Over an element without handlers the window's menu still opens.
+  popupChoice = 2;
+  trace.clear();
+  form.MouseDown(MouseButton::Right, 61, 31, false);
+  form.MouseUp(MouseButton::Right, 61, 31);
+  EXPECT_EQ(trace, (Trace{"Popup PopupMenu1 61 31", "Exit1Click"}));
+  // Neither the left nor the middle button opens it.
+  trace.clear();
+  host.Click(form, 200, 70, MouseButton::Middle);
+  host.Click(form, 200, 70, MouseButton::Left);
+  EXPECT_EQ(trace, (Trace{"Form.Move 200 70", "Form.Move 200 70", "Form.Click"}));
+}
+
+}  // namespace
+}  // namespace fwtest
