@@ -76,7 +76,7 @@ std::uint32_t FakeDialUp::EnumConnections(RASCONNA* entries, std::uint32_t* cb, 
       std::strncpy(e.szEntryName, name.c_str(), RAS_MaxEntryName);
       std::memcpy(&entries[i], &e, sizeof e);
     }
-    *count = static_cast<std::uint32_t>(n);
+    *count = claimedCount.value_or(static_cast<std::uint32_t>(n));
     *cb = static_cast<std::uint32_t>(n * sizeof(RASCONNA));
   }
   call.cbOut = *cb;

@@ -59,6 +59,8 @@ class FakeDialUp : public DialUpService {
   std::size_t CallsOf(Kind kind) const;
   std::vector<HRASCONN> HangUps() const;
   void ClearCalls() { calls_.clear(); }
+  // A faulty service: a successful listing reports this many entries, whatever it filled.
+  std::optional<std::uint32_t> claimedCount;
   // Calls made against the protocol: a first entry whose dwSize is not 412, a status
   // record whose dwSize is not 160, or null arguments.
   int protocolErrors = 0;

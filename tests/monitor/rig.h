@@ -3,6 +3,7 @@
 // Monitor the way the real window binds them, on fake services and a manual clock. Every
 // fake writes to one trace, which also notes each change of the status line and of the
 // set of running timers at the moment it is seen.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
