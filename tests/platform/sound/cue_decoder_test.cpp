@@ -71,7 +71,16 @@ TEST_F(CueDecoderTest, RejectsWhatIsNotACompleteSaneSoundFile) {
   ASSERT_EQ(mkfifo("fifo.wav", 0600), 0);
   ASSERT_EQ(mkdir("directory.wav", 0700), 0);
   ASSERT_EQ(symlink("/dev/zero", "device.wav"), 0);
+  // A FIFO that a writer keeps fed with a whole sound file is still no cue file.
+  ASSERT_TRUE(WriteTone("short.wav", {.lengthMs = 50}));
+  const std::string shortTone = ReadBytes("short.wav");
+  ASSERT_EQ(mkfifo("fed-fifo.wav", 0600), 0);
+  const int writer = open("fed-fifo.wav", O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, shortTone.data(), shortTone.size()), static_cast<ssize_t>(shortTone.size()));
   platform::sound::CueCache cache;
+  EXPECT_EQ(cache.Load("fed-fifo.wav"), nullptr);
+  close(writer);
   for (const char* name :
        {"truncated.wav", "header-only.wav", "empty.wav", "rate-1hz.wav", "rate-1ghz.wav", "nine-channels.wav",
         "fifo.wav", "directory.wav", "device.wav", "missing.wav", ""}) {
