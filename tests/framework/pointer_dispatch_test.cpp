@@ -27,6 +27,7 @@ class PointerDispatch : public HeadlessTest {
                            static_cast<fw::Control*>(&Button1), static_cast<fw::Control*>(&CheckBox1)})
       Bind(*c);
     Label1.OnClick = [this] { trace.push_back("Label1.Click"); };
+    Label5.OnClick = [this] { trace.push_back("Label5.Click"); };
     form.OnClick = [this] { trace.push_back("Form.Click"); };
     form.OnMouseMove = [this](int x, int y) { Record("Form.Move", x, y); };
     Image2.SetVisible(false);
@@ -65,6 +66,11 @@ class PointerDispatch : public HeadlessTest {
       Image2.SetVisible(false);
     };
   }
+  // What a left click at element point x, y gives an element bound to every event.
+  static Trace Bound(const std::string& n, int x, int y) {
+    const std::string at = " " + std::to_string(x) + " " + std::to_string(y);
+    return {n + ".Move" + at, n + ".Down L" + at, n + ".Up L" + at, n + ".Click"};
+  }
   int Clicks(const std::string& name) const {
     return static_cast<int>(std::count(trace.begin(), trace.end(), name + ".Click"));
   }
@@ -82,6 +88,8 @@ class PointerDispatch : public HeadlessTest {
   fw::Label Label3{form, &Panel1, "Label3", {0, 0, 189, 24}, "OFF LINE", font, false};
   fw::Button Button1{form, "Button1", {100, 10, 50, 20}, "restore"};
   fw::CheckBox CheckBox1{form, "CheckBox1", {100, 40, 80, 17}, "Auto"};
+  // Made after the check box and overlapping its right end, yet below it.
+  fw::Label Label5{form, nullptr, "Label5", {170, 44, 40, 12}, "late", font, false};
   fw::PopupMenu PopupMenu1{"PopupMenu1"};
   fw::MenuItem About1{PopupMenu1, "About1", "&About"};
   fw::MenuItem N1{PopupMenu1, "N1", "-"};
@@ -95,26 +103,16 @@ TEST_F(PointerDispatch, TheTopmostShowingElementGetsTheClick) {
     Trace expected;
   };
   const Case cases[] = {
-      {"transparent corner of a picture",
-       11,
-       11,
-       {"Image1.Move 1 1", "Image1.Down L 1 1", "Image1.Up L 1 1", "Image1.Click"}},
-      {"middle of a picture",
-       26,
-       26,
-       {"Image1.Move 16 16", "Image1.Down L 16 16", "Image1.Up L 16 16", "Image1.Click"}},
+      {"transparent corner of a picture", 11, 11, Bound("Image1", 1, 1)},
+      {"middle of a picture", 26, 26, Bound("Image1", 16, 16)},
       {"window background", 200, 70, {"Form.Move 200 70", "Form.Click"}},
       {"label with a click handler", 61, 11, {"Label1.Click"}},
-      {"status text inside the panel",
-       100,
-       100,
-       {"Label3.Move 50 4", "Label3.Down L 50 4", "Label3.Up L 50 4", "Label3.Click"}},
-      {"panel margin", 49, 95, {"Panel1.Move 1 1", "Panel1.Down L 1 1", "Panel1.Up L 1 1", "Panel1.Click"}},
-      {"button", 101, 11, {"Button1.Move 1 1", "Button1.Down L 1 1", "Button1.Up L 1 1", "Button1.Click"}},
-      {"check box",
-       179,
-       56,
-       {"CheckBox1.Move 79 16", "CheckBox1.Down L 79 16", "CheckBox1.Up L 79 16", "CheckBox1.Click"}},
+      {"status text inside the panel", 100, 100, Bound("Label3", 50, 4)},
+      {"panel margin", 49, 95, Bound("Panel1", 1, 1)},
+      {"button", 101, 11, Bound("Button1", 1, 1)},
+      {"check box", 179, 56, Bound("CheckBox1", 79, 16)},
+      {"check box over a label made after it", 175, 48, Bound("CheckBox1", 75, 8)},
+      {"that label, outside the check box", 200, 48, {"Label5.Click"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
