@@ -1,0 +1,74 @@
+#include "framework/fltk/fltk_canvas.h"
+
+#include <FL/Fl_Pixmap.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+#include <string>
+
+#include "framework/fltk/font_table.h"
+
+namespace fw::fltk {
+
+PixmapCache::PixmapCache() = default;
+PixmapCache::~PixmapCache() = default;
+
+Fl_Pixmap& PixmapCache::Get(Xpm picture) {
+  auto& slot = pixmaps_[picture];
+  if (!slot) slot = std::make_unique<Fl_Pixmap>(picture);
+  return *slot;
+}
+
+void FltkCanvas::PushClip(const Rect& r) {
+  fl_push_clip(r.left, r.top, std::max(r.width, 0), std::max(r.height, 0));
+}
+
+void FltkCanvas::PopClip() {
+  fl_pop_clip();
+}
+
+void FltkCanvas::FillRect(const Rect& r, Color c) {
+  if (r.Empty()) return;
+  fl_rectf(r.left, r.top, r.width, r.height, c.r, c.g, c.b);
+}
+
+void FltkCanvas::DrawLine(int x1, int y1, int x2, int y2, Color c) {
+  // Lines here are horizontal or vertical with both ends included; filling the one-pixel
+  // rectangle gives exactly those pixels, whatever the X server does with line ends.
+  const int left = std::min(x1, x2), top = std::min(y1, y2);
+  fl_rectf(left, top, std::abs(x2 - x1) + 1, std::abs(y2 - y1) + 1, c.r, c.g, c.b);
+}
+
+void FltkCanvas::DrawPicture(Xpm picture, int x, int y) {
+  if (!picture) return;
+  pixmaps_.Get(picture).draw(x, y);
+}
+
+void FltkCanvas::DrawText(const Rect& box, std::string_view text, const Font& font, Alignment align) {
+  if (text.empty() || box.Empty()) return;
+  FontTable& fonts = FontTable::Instance();
+  fonts.Select(font);
+  const std::string utf8 = AnsiToUtf8(text);
+  const int n = static_cast<int>(utf8.size());
+  int x = box.left;
+  if (align == Alignment::Center) x += (box.width - static_cast<int>(fl_width(utf8.data(), n))) / 2;
+  // Top-aligned: the line's cell starts at the box's top, so the baseline lies one
+  // ascent below it.
+  const int baseline = box.top + fl_height() - fl_descent();
+  fl_color(font.color.r, font.color.g, font.color.b);
+  fl_draw(utf8.data(), n, x, baseline);
+}
+
+void FltkCanvas::DrawFocusRect(const Rect& r) {
+  if (r.Empty()) return;
+  // Every other pixel of the outline, as the classic dotted focus frame.
+  fl_color(0, 0, 0);
+  const int right = r.Right() - 1, bottom = r.Bottom() - 1;
+  auto dot = [&](int x, int y) {
+    if ((x - r.left + y - r.top) % 2 == 0) fl_point(x, y);
+  };
+  for (int x = r.left; x <= right; ++x) dot(x, r.top), dot(x, bottom);
+  for (int y = r.top + 1; y < bottom; ++y) dot(r.left, y), dot(right, y);
+}
+
+}  // namespace fw::fltk

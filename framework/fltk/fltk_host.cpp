@@ -1,0 +1,177 @@
+#include "framework/fltk/fltk_host.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Pixmap.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Tooltip.H>
+#include <FL/x.H>
+
+#include "framework/application.h"
+#include "framework/fltk/fltk_canvas.h"
+#include "framework/fltk/font_table.h"
+#include "framework/fltk/form_window.h"
+#include "framework/fltk/message_box_window.h"
+#include "framework/fltk/popup_menu.h"
+#include "framework/fltk/window_manager.h"
+#include "framework/form.h"
+
+namespace fw {
+
+using fltk::FontTable;
+
+FltkHost::FltkHost(FltkHostOptions options)
+    : options_(std::move(options)),
+      pixmaps_(std::make_unique<fltk::PixmapCache>()),
+      boxes_(std::make_unique<fltk::FltkMessageBoxes>()) {
+  // Hints in the classic look: the default font on a pale yellow ground, after half a second.
+  Fl_Tooltip::enable(1);
+  Fl_Tooltip::delay(0.5f);
+  Fl_Tooltip::hoverdelay(0.1f);
+  Fl_Tooltip::font(static_cast<Fl_Font>(FontTable::Instance().Slot("MS Sans Serif", false)));
+  Fl_Tooltip::size(11);
+  Fl_Tooltip::color(fl_rgb_color(255, 255, 225));
+  Fl_Tooltip::textcolor(FL_BLACK);
+}
+
+FltkHost::~FltkHost() {
+  Fl::remove_timeout(OnTimeout, this);
+  Fl::remove_timeout(OnWake, this);
+  for (const auto& [fd, handler] : fds_) Fl::remove_fd(fd);
+  HideWindow();
+}
+
+void FltkHost::Attached(Application& app) {
+  app_ = &app;
+  boxes_->Attach(&app);
+}
+
+void FltkHost::SetIcon(Xpm icon) {
+  icon_ = icon;
+  ApplyIcon();
+}
+
+void FltkHost::ApplyIcon() {
+  if (!icon_) return;
+  Fl_Pixmap pixmap(icon_);
+  // Transparent pixels become transparent in the icon's alpha channel.
+  Fl_RGB_Image image(&pixmap);
+  Fl_Window::default_icon(&image);  // the application's icon, for every window of ours
+  if (window_) window_->icon(&image);
+}
+
+void FltkHost::Show(Application& app) {
+  app_ = &app;
+  boxes_->Attach(&app);
+  Form* form = app.MainForm();
+  if (window_ || !form) return;
+  fl_open_display();
+  window_ = std::make_unique<fltk::FormWindow>(*form, *pixmaps_, options_.xclass);
+  ApplyIcon();
+  // Placed as designed: the window manager is asked beforehand which frame it will draw, so
+  // the frame's outer corner lands at the form's Left and Top.
+  frame_ = fltk::RequestFrameExtents(form->ClientWidth(), form->ClientHeight());
+  fltk::ShowAt(*window_, form->Left(), form->Top(), frame_, form->GetFormStyle() == FormStyle::fsStayOnTop);
+  window_->make_current();
+  fltk::SuppressGraphicsExposures();
+  ProgramTimeout();
+}
+
+void FltkHost::HideWindow() {
+  if (!window_) return;
+  window_->hide();
+  window_.reset();
+  if (fl_display) XFlush(fl_display);
+}
+
+void FltkHost::Run(Application& app) {
+  Show(app);
+  Fl::flush();
+  while (!app.Terminated()) Fl::wait(1e20);
+  Fl::remove_timeout(OnTimeout, this);
+  timeoutArmed_ = false;
+  HideWindow();
+}
+
+void FltkHost::QuitRequested() {
+  // Wakes whichever loop is waiting (the main one or a message box's) so it sees the request.
+  Fl::add_timeout(0.0, OnWake, this);
+}
+
+void FltkHost::OnWake(void*) {}
+
+unsigned long FltkHost::WindowId() const {
+  return window_ ? fl_xid(window_.get()) : 0;
+}
+
+int FltkHost::TextWidth(const Font& font, std::string_view text) {
+  return FontTable::Instance().TextWidth(font, text);
+}
+
+int FltkHost::ScreenWidth() {
+  int x, y, w, h;
+  Fl::screen_xywh(x, y, w, h, 0);  // the whole screen, as screen-centring has always used
+  return w;
+}
+
+int FltkHost::ScreenHeight() {
+  int x, y, w, h;
+  Fl::screen_xywh(x, y, w, h, 0);
+  return h;
+}
+
+FrameExtents FltkHost::Frame() {
+  FrameExtents f;
+  if (window_ && window_->shown() && fltk::ReadFrameExtents(*window_, f)) frame_ = f;
+  return frame_;
+}
+
+void FltkHost::Invalidate(Form& form, const Rect& r) {
+  if (!window_ || &window_->GetForm() != &form || !window_->shown()) return;
+  // A damage bit other than FL_DAMAGE_EXPOSE makes the double-buffered window redraw its
+  // back buffer inside the damaged region before copying it to the screen.
+  window_->damage(FL_DAMAGE_USER1, r.left, r.top, r.width, r.height);
+}
+
+void FltkHost::UpdateNow(Form& form) {
+  if (!window_ || &window_->GetForm() != &form || !window_->shown()) return;
+  Fl::flush();
+  // The handler may block next (a sound played to its end): the server must have drawn it.
+  XSync(fl_display, False);
+}
+
+void FltkHost::WindowChanged(Form& form, WindowProperty what) {
+  if (!window_ || &window_->GetForm() != &form) return;
+  switch (what) {
+    case WindowProperty::Caption:
+    case WindowProperty::Title:
+      window_->SetTitles(form.Caption(), app_ ? app_->Title() : std::string());
+      break;
+    case WindowProperty::ClientHeight:
+      // Only the height changes; with static gravity the top edge stays where it is.
+      window_->size(window_->w(), form.ClientHeight());
+      break;
+    case WindowProperty::Position:
+      fltk::MoveTo(*window_, form.Left(), form.Top(), Frame());
+      break;
+    case WindowProperty::FormStyle:
+      fltk::SetAbove(*window_, form.GetFormStyle() == FormStyle::fsStayOnTop);
+      break;
+    case WindowProperty::Color:
+      break;  // the form invalidates its whole client area itself
+  }
+}
+
+int FltkHost::ShowPopup(Form& form, PopupMenu& menu, int x, int y) {
+  if (!window_ || &window_->GetForm() != &form) return -1;
+  return fltk::ShowPopupMenu(*window_, menu, x, y);
+}
+
+void FltkHost::HintChanged(Form& form, const std::string& hint, const Rect& area) {
+  if (window_ && &window_->GetForm() == &form) window_->SetHint(hint, area);
+}
+
+MessageBoxes& FltkHost::Boxes() {
+  return *boxes_;
+}
+
+}  // namespace fw

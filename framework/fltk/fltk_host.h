@@ -1,0 +1,85 @@
+#pragma once
+// The element model on an X11 display through FLTK 1.3: the main form in one top-level
+// window, painted only where it was invalidated, the timers on one FLTK timeout for the
+// next due time, pop-up menus, hints as tooltips and message boxes of our own.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "framework/canvas.h"
+#include "framework/host.h"
+
+namespace fw {
+
+namespace fltk {
+class FormWindow;
+class FltkMessageBoxes;
+class PixmapCache;
+}  // namespace fltk
+
+struct FltkHostOptions {
+  // The X class of the main window; both halves of WM_CLASS carry it.
+  std::string xclass = "TForm1";
+};
+
+class FltkHost : public Host {
+ public:
+  explicit FltkHost(FltkHostOptions options = {});
+  ~FltkHost() override;
+  FltkHost(const FltkHost&) = delete;
+  FltkHost& operator=(const FltkHost&) = delete;
+
+  // The window's icon (also used for the application); may be set before or after showing.
+  void SetIcon(Xpm icon);
+  // Joins a descriptor to the loop: onReadable runs on the GUI thread whenever it can be read.
+  void WatchFd(int fd, std::function<void()> onReadable);
+  void UnwatchFd(int fd);
+
+  // Shows the main form without entering the loop; Run does this itself.
+  void Show(Application& app);
+  // Delivers events until done() holds or limitSeconds have passed; returns done().
+  bool RunUntil(const std::function<bool()>& done, double limitSeconds);
+  // The main window's X window id once shown, else 0.
+  unsigned long WindowId() const;
+
+  // Host
+  void Attached(Application& app) override;
+  std::uint64_t NowMs() override;
+  void Sleep(unsigned ms) override;
+  void TimersChanged() override;
+  int TextWidth(const Font& font, std::string_view text) override;
+  int ScreenWidth() override;
+  int ScreenHeight() override;
+  FrameExtents Frame() override;
+  void Invalidate(Form& form, const Rect& r) override;
+  void UpdateNow(Form& form) override;
+  void WindowChanged(Form& form, WindowProperty what) override;
+  int ShowPopup(Form& form, PopupMenu& menu, int x, int y) override;
+  void HintChanged(Form& form, const std::string& hint, const Rect& area) override;
+  MessageBoxes& Boxes() override;
+  void Run(Application& app) override;
+  void QuitRequested() override;
+
+ private:
+  static void OnTimeout(void* self);
+  static void OnWake(void* self);
+  static void OnFd(int fd, void* self);
+  void ProgramTimeout();
+  void ApplyIcon();
+  void HideWindow();
+
+  FltkHostOptions options_;
+  Application* app_ = nullptr;
+  std::unique_ptr<fltk::PixmapCache> pixmaps_;
+  std::unique_ptr<fltk::FltkMessageBoxes> boxes_;
+  std::unique_ptr<fltk::FormWindow> window_;
+  Xpm icon_ = nullptr;
+  FrameExtents frame_;
+  bool frameKnown_ = false;
+  bool timeoutArmed_ = false;
+  std::map<int, std::function<void()>> fds_;
+};
+
+}  // namespace fw

@@ -1,0 +1,220 @@
+#include "framework/fltk/form_window.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Tooltip.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+
+#include "framework/application.h"
+#include "framework/fltk/font_table.h"
+#include "framework/form.h"
+
+namespace fw::fltk {
+
+namespace {
+
+// The classic double-click time: FLTK itself counts presses up to a second apart.
+constexpr unsigned long kDoubleClickMs = 500;
+
+// FLTK's tooltips draw '@' as the start of a symbol; doubled, it is shown as itself.
+std::string LiteralTooltip(const std::string& text) {
+  std::string out;
+  for (char c : AnsiToUtf8(text)) {
+    out.push_back(c);
+    if (c == '@') out.push_back('@');
+  }
+  return out;
+}
+
+}  // namespace
+
+void SuppressGraphicsExposures() {
+  // All windows share FLTK's one GC; it is set up once, and again should FLTK make another.
+  static GC configured = nullptr;
+  if (!fl_gc || fl_gc == configured) return;
+  XSetGraphicsExposures(fl_display, fl_gc, False);
+  configured = fl_gc;
+}
+
+FormWindow::FormWindow(Form& form, PixmapCache& pixmaps, const std::string& xclassName)
+    : Fl_Double_Window(form.ClientWidth(), form.ClientHeight()), form_(form), canvas_(pixmaps) {
+  end();
+  xclass(xclassName.c_str());
+  // A fixed client size: FLTK then tells the window manager that the window can be neither
+  // resized nor maximised (Motif functions without resize and maximise); it can still be
+  // minimised.
+  size_range(w(), h(), w(), h());
+  callback(OnClose, this);
+  SetTitles(form.Caption(), form.App().Title());
+}
+
+FormWindow::~FormWindow() {
+  if (Fl_Tooltip::current() == this) Fl_Tooltip::current(nullptr);
+}
+
+void FormWindow::SetTitles(const std::string& caption, const std::string& iconName) {
+  copy_label(AnsiToUtf8(caption).c_str());
+  // Fl_Window keeps the icon name's pointer; it lives here until the next change.
+  iconName_ = AnsiToUtf8(iconName);
+  Fl_Window::iconlabel(iconName_.empty() ? nullptr : iconName_.c_str());
+}
+
+void FormWindow::SetHint(const std::string& hint, const Rect& area) {
+  hintSuppressed_ = false;
+  if (hint.empty()) {
+    hints_[0].clear();
+    hints_[1].clear();
+    if (Fl_Tooltip::current() == this) Fl_Tooltip::current(nullptr);
+    return;
+  }
+  hintSlot_ ^= 1;
+  hints_[hintSlot_] = LiteralTooltip(hint);
+  hintArea_ = area;
+  Fl_Tooltip::enter_area(this, area.left, area.top, area.width, area.height, hints_[hintSlot_].c_str());
+}
+
+void FormWindow::OnClose(Fl_Widget*, void* self) {
+  // FLTK closes a window on Esc when no one takes the key; only the close box may end
+  // the program.
+  if (Fl::event() == FL_SHORTCUT || Fl::event() == FL_KEYBOARD) return;
+  static_cast<FormWindow*>(self)->form_.App().Terminate();
+}
+
+void FormWindow::DeliverMove(int x, int y) {
+  // The same position twice (entering, then the motion that entered) is one movement.
+  if (x == lastMoveX_ && y == lastMoveY_) return;
+  lastMoveX_ = x;
+  lastMoveY_ = y;
+  form_.MouseMove(x, y);
+  // Leaving the window or a press took the tooltip away; the hint still holds, so it comes
+  // back when the pointer moves again over the same element.
+  const std::string& hint = hints_[hintSlot_];
+  if (!hintSuppressed_ && !hint.empty() && Fl_Tooltip::current() != this)
+    Fl_Tooltip::enter_area(this, hintArea_.left, hintArea_.top, hintArea_.width, hintArea_.height,
+                           hint.c_str());
+}
+
+bool FormWindow::IsDoubleClick() {
+  const unsigned long time = fl_event_time;
+  const int button = Fl::event_button();
+  // FLTK counts every further quick press; here, as on the classic desktop, the second
+  // press is a double click and a third one starts again.
+  const bool dbl =
+      Fl::event_clicks() % 2 == 1 && button == lastPressButton_ && time - lastPressTime_ <= kDoubleClickMs;
+  lastPressTime_ = time;
+  lastPressButton_ = button;
+  if (dbl) lastPressButton_ = 0;
+  return dbl;
+}
+
+int FormWindow::handle(int event) {
+  const int x = Fl::event_x(), y = Fl::event_y();
+  switch (event) {
+    case FL_ENTER:
+    case FL_MOVE:
+    case FL_DRAG:
+      DeliverMove(x, y);
+      return 1;
+    case FL_LEAVE:
+      if (Fl_Tooltip::current() == this) Fl_Tooltip::current(nullptr);
+      lastMoveX_ = lastMoveY_ = INT_MIN;
+      return 1;
+    case FL_PUSH: {
+      hintSuppressed_ = true;
+      const int b = Fl::event_button();
+      if (b < 1 || b > 3) return 1;
+      const MouseButton button = b == 1   ? MouseButton::Left
+                                 : b == 2 ? MouseButton::Middle
+                                          : MouseButton::Right;
+      form_.MouseDown(button, x, y, IsDoubleClick());
+      return 1;
+    }
+    case FL_RELEASE: {
+      const int b = Fl::event_button();
+      if (b < 1 || b > 3) return 1;
+      const MouseButton button = b == 1   ? MouseButton::Left
+                                 : b == 2 ? MouseButton::Middle
+                                          : MouseButton::Right;
+      // A right release opens the form's pop-up menu from inside the form's own handling.
+      form_.MouseUp(button, x, y);
+      return 1;
+    }
+    case FL_FOCUS:
+    case FL_UNFOCUS:
+    case FL_KEYUP:
+      return 1;
+    case FL_KEYBOARD:
+    case FL_SHORTCUT:
+      return HandleKey();
+    default:
+      return Fl_Double_Window::handle(event);
+  }
+}
+
+int FormWindow::HandleKey() {
+  Key key = Key::Other;
+  switch (Fl::event_key()) {
+    case FL_Escape:
+      key = Key::Escape;
+      break;
+    case FL_Tab:
+      key = Fl::event_shift() ? Key::ShiftTab : Key::Tab;
+      break;
+    case FL_Enter:
+    case FL_KP_Enter:
+      key = Key::Enter;
+      break;
+    case ' ':
+      key = Key::Space;
+      break;
+    case FL_BackSpace:
+      key = Key::Backspace;
+      break;
+    case FL_Delete:
+      key = Key::Delete;
+      break;
+    case FL_Left:
+      key = Key::Left;
+      break;
+    case FL_Right:
+      key = Key::Right;
+      break;
+    case FL_Home:
+      key = Key::Home;
+      break;
+    case FL_End:
+      key = Key::End;
+      break;
+    default:
+      break;
+  }
+  if (key != Key::Other) form_.KeyDown(key);
+  if (key == Key::Other || key == Key::Space) {
+    // The typed character, if it has an 8-bit code: the form's texts are 8-bit.
+    const char* text = Fl::event_text();
+    const int n = Fl::event_length();
+    if (n > 0 && !(Fl::event_state() & (FL_CTRL | FL_ALT | FL_META))) {
+      int len = 0;
+      const unsigned cp = fl_utf8decode(text, text + n, &len);
+      if (cp >= 0x20 && cp != 0x7F && cp < 0x100) form_.KeyChar(static_cast<char>(cp));
+    }
+  }
+  // Every key is taken, so FLTK never turns Esc into a close request.
+  return 1;
+}
+
+void FormWindow::draw() {
+  SuppressGraphicsExposures();
+  // FLTK has set the damaged region as the clip; its bounding box is repainted whole, in
+  // stacking order, so pictures clipped only by their box can never cover a later element.
+  int cx, cy, cw, ch;
+  fl_clip_box(0, 0, w(), h(), cx, cy, cw, ch);
+  if (cw <= 0 || ch <= 0) return;
+  fl_push_no_clip();
+  fl_push_clip(cx, cy, cw, ch);
+  form_.Paint(canvas_, {cx, cy, cw, ch});
+  fl_pop_clip();
+  fl_pop_clip();
+}
+
+}  // namespace fw::fltk

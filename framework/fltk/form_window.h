@@ -1,0 +1,58 @@
+#pragma once
+// The FLTK top-level window that shows one form: it paints the form into its back buffer
+// for the damaged area only, turns FLTK's pointer and key events into the form's input,
+// and keeps the hint under the pointer in FLTK's tooltip.
+#include <FL/Fl_Double_Window.H>
+
+#include <climits>
+#include <string>
+
+#include "framework/fltk/fltk_canvas.h"
+#include "framework/geometry.h"
+
+namespace fw {
+class Form;
+}
+
+namespace fw::fltk {
+
+// Switches graphics exposures off on FLTK's GC: every pixmap copy would otherwise make the
+// X server send a NoExpose event, and each one wakes the loop once more.
+void SuppressGraphicsExposures();
+
+class FormWindow : public Fl_Double_Window {
+ public:
+  FormWindow(Form& form, PixmapCache& pixmaps, const std::string& xclassName);
+  ~FormWindow() override;
+
+  Form& GetForm() const { return form_; }
+  // The caption and the icon name (the application title; empty: the caption).
+  void SetTitles(const std::string& caption, const std::string& iconName);
+  // The hint for an area of the client (empty: none).
+  void SetHint(const std::string& hint, const Rect& area);
+
+  int handle(int event) override;
+  void draw() override;
+
+ private:
+  static void OnClose(Fl_Widget*, void* self);
+  int HandleKey();
+  bool IsDoubleClick();
+  void DeliverMove(int x, int y);
+
+  Form& form_;
+  FltkCanvas canvas_;
+  std::string iconName_;
+  // FLTK's tooltip keeps the text's pointer and ignores a new text at the same address,
+  // so consecutive hints go to alternate buffers.
+  std::string hints_[2];
+  int hintSlot_ = 0;
+  Rect hintArea_;
+  // After a press the hint stays away until the pointer reaches another hint.
+  bool hintSuppressed_ = false;
+  int lastMoveX_ = INT_MIN, lastMoveY_ = INT_MIN;
+  unsigned long lastPressTime_ = 0;
+  int lastPressButton_ = 0;
+};
+
+}  // namespace fw::fltk
