@@ -116,6 +116,12 @@ unsigned NmDialUp::InterfacesGeneration() const {
 std::uint32_t NmDialUp::Refresh() {
   if (!EnsureBus()) return kRasSuccess;
   FetchResult result = FetchSync({FetchKind::kActiveList, ""});
+  // Devices whose earlier fetch went wrong are asked for again: until they are known
+  // their connections are not listed.
+  for (const std::string& device : model_.MissingDevices()) {
+    if (result != FetchResult::kOk) break;
+    result = FetchSync({FetchKind::kDevice, device});
+  }
   // Signals that arrived while the calls were waiting are queued; apply them now rather
   // than leave them until the descriptor next wakes the loop.
   Process();

@@ -55,8 +55,15 @@ int NmDialUp::OnReply(sd_bus_message* m, void* userdata, sd_bus_error* /*error*/
   if (it == self->pending_.end()) return 0;  // asked of a NetworkManager that has since gone
   Fetch fetch = std::move(it->second);
   self->pending_.erase(it);
-  // A failed fetch is left to the next listing, which asks again.
-  if (sd_bus_message_is_method_error(m, nullptr)) return 0;
+  // A failed fetch is left to the next listing, which asks again, unless the object does
+  // not exist.
+  if (sd_bus_message_is_method_error(m, nullptr)) {
+    sdbus::Error error;
+    sd_bus_error_copy(error.get(), sd_bus_message_get_error(m));
+    if (fetch.kind == FetchKind::kDevice && sdbus::IsObjectMissing(error))
+      self->model_.MarkDeviceAbsent(fetch.path);
+    return 0;
+  }
   self->FollowUp(self->ApplyReply(fetch, m));
   return 0;
 }
@@ -83,9 +90,12 @@ NmDialUp::FetchResult NmDialUp::FetchSync(const Fetch& fetch) {
     if (sdbus::IsObjectMissing(error)) {
       // NetworkManager without its manager object is not running for us; a connection or
       // device that vanished since it was listed is simply not fetched.
-      if (fetch.kind != FetchKind::kActiveList) return FetchResult::kOk;
-      NmVanished();
-      return FetchResult::kAbsent;
+      if (fetch.kind == FetchKind::kActiveList) {
+        NmVanished();
+        return FetchResult::kAbsent;
+      }
+      if (fetch.kind == FetchKind::kDevice) model_.MarkDeviceAbsent(fetch.path);
+      return FetchResult::kOk;
     }
     return FetchResult::kFailed;
   }

@@ -131,6 +131,9 @@ void Model::Evaluate(Connection& conn) {
   view.vpn_state = conn.vpn_state;
   if (!conn.vpn && !conn.devices.empty()) {
     const Device* device = FindDevice(conn.devices.front());
+    // Until its device is known the connection's stage is not: queueing a guess from the
+    // connection alone would show a step the call never took.
+    if (device != nullptr && !device->loaded && !device->absent) return;
     if (device != nullptr && device->loaded) {
       if (DeviceInProgress(device->state)) conn.device_progressed = true;
       view.device_state = device->state;
@@ -175,6 +178,23 @@ void Model::MoveDevice(const std::string& path, Device& device, std::uint32_t to
   }
 }
 
+void Model::MarkDeviceAbsent(const std::string& path) {
+  Device* device = DeviceAt(path);
+  if (device == nullptr || device->loaded || device->absent) return;
+  device->absent = true;
+  for (auto& conn : conns_) {
+    if (!conn->queue.gone() && !conn->devices.empty() && conn->devices.front() == path) Evaluate(*conn);
+  }
+}
+
+std::vector<std::string> Model::MissingDevices() const {
+  std::vector<std::string> missing;
+  for (const auto& [path, device] : devices_) {
+    if (!device.loaded && !device.absent) missing.push_back(path);
+  }
+  return missing;
+}
+
 void Model::Clear() {
   conns_.clear();
   devices_.clear();
@@ -189,7 +209,11 @@ std::vector<const Connection*> Model::Listed() const {
     const Connection* conn = FindLive(path);
     // A connection already on its way down is not offered to a monitor that is looking
     // for a new call; its handle still answers until it is gone.
-    if (conn != nullptr && conn->loaded && conn->handle != 0 && !conn->queue.ended()) out.push_back(conn);
+    std::int32_t state = 0;
+    if (conn != nullptr && conn->loaded && conn->handle != 0 && !conn->queue.ended() &&
+        conn->queue.Last(&state)) {
+      out.push_back(conn);
+    }
   }
   return out;
 }

@@ -40,6 +40,7 @@ struct DeviceProps {
 
 struct Device {
   bool loaded = false;
+  bool absent = false;  // NetworkManager had no such object when asked
   std::uint64_t serial = 0;
   std::uint32_t state = 0;
   std::string interface;
@@ -77,10 +78,16 @@ class Model {
   // A GetAll reply or a change of a device. old_state comes from a StateChanged signal.
   void UpdateDevice(const std::string& path, const DeviceProps& props, std::uint64_t serial, bool snapshot,
                     std::optional<std::uint32_t> old_state = std::nullopt);
+  // The device's object did not exist when fetched: its connection goes on without it.
+  void MarkDeviceAbsent(const std::string& path);
   // NetworkManager left the bus: every connection stops answering at once.
   void Clear();
 
-  // Watched connections NetworkManager lists, in its order; ones already down are left out.
+  // Devices of watched connections still waiting for their first snapshot.
+  std::vector<std::string> MissingDevices() const;
+
+  // Watched connections NetworkManager lists, in its order. Left out: ones already down,
+  // and ones whose first state is not known yet (their device is still being fetched).
   std::vector<const Connection*> Listed() const;
   const Connection* FindByHandle(HRASCONN handle) const;
   const Connection* FindLive(const std::string& path) const;

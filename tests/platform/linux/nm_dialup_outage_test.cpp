@@ -1,0 +1,123 @@
+// NetworkManager hanging, dying and coming back, and the system bus itself missing or
+// going away: nothing blocks beyond the call timeout, handles stop answering, and the
+// service finds connections again once its peers return.
+#include <csignal>
+
+#include "tests/platform/linux/nm_dialup_fixture.h"
+
+namespace qtest {
+namespace {
+
+using namespace platform;
+using namespace platform::nm;
+
+NmDialUpOptions ShortTimeout() {
+  NmDialUpOptions options;
+  options.call_timeout_usec = 200'000;
+  return options;
+}
+
+TEST_F(NmDialUpTest, HungThenKilledNetworkManagerThenBackAgain) {
+  ConnectedModemCall();
+  NmDialUp service(ShortTimeout());
+  HRASCONN h = OnlyHandle(service);
+  ASSERT_EQ(service.IpInterfaces(), std::vector<std::string>{"wwan0"});
+
+  // Hung: the calls that need it give up after their timeout; the status comes from what
+  // the signals left.
+  nm_.Pause();
+  std::uint32_t result = 0;
+  EXPECT_TRUE(List(service, &result).empty());
+  EXPECT_EQ(result, ERROR_DIALUP_SERVICE);
+  EXPECT_NE(service.HangUp(h), kRasSuccess);
+  EXPECT_EQ(Statuses(service, h, 1), std::vector<std::int32_t>{RASCS_Connected});
+
+  // Gone from the bus: the handle fails at once, without a disconnected state.
+  nm_.Kill(SIGKILL);
+  ASSERT_TRUE(PumpUntil(service, [&] { return service.IpInterfaces().empty(); }));
+  EXPECT_EQ(Statuses(service, h, 1), std::vector<std::int32_t>{kFailed});
+  EXPECT_TRUE(List(service, &result).empty());
+  EXPECT_EQ(result, kRasSuccess);
+
+  // Back: the new instance's connection is found, under a handle never used before.
+  ASSERT_TRUE(nm_.Start());
+  ConnectedModemCall();
+  ASSERT_EQ(mock().error(), "");
+  HRASCONN again = OnlyHandle(service);
+  EXPECT_GT(again, h);
+  EXPECT_EQ(Statuses(service, again, 1), std::vector<std::int32_t>{RASCS_Connected});
+}
+
+TEST_F(NmDialUpTest, RestartedNetworkManagerIsFollowedFromItsSignals) {
+  ConnectedModemCall();
+  NmDialUp service(ShortTimeout());
+  ASSERT_TRUE(
+      PumpUntil(service, [&] { return service.IpInterfaces() == std::vector<std::string>{"wwan0"}; }));
+  nm_.Kill(SIGKILL);
+  ASSERT_TRUE(PumpUntil(service, [&] { return service.IpInterfaces().empty(); }));
+
+  // Without any listing in between, the new instance's call is tracked from its signals.
+  ASSERT_TRUE(nm_.Start());
+  ModemCall call = StartModemCall();
+  mock().SetIpInterface(call.device, "wwan1");
+  ASSERT_EQ(mock().error(), "");
+  ASSERT_TRUE(
+      PumpUntil(service, [&] { return service.IpInterfaces() == std::vector<std::string>{"wwan1"}; }));
+  HRASCONN h = OnlyHandle(service);
+  EXPECT_EQ(Statuses(service, h, 1), std::vector<std::int32_t>{RASCS_OpenPort});
+}
+
+// No bus when the service starts; the fixture's daemon is started by the test itself.
+class NmNoBusTest : public ::testing::Test {
+ protected:
+  PrivateBus bus_;
+};
+
+TEST_F(NmNoBusTest, NoBusMeansAnEmptyListThenTheBusIsFoundAndLostAgain) {
+  NmDialUpOptions options = ShortTimeout();
+  options.reopen_interval_usec = 0;
+  NmDialUp service(options);
+  EXPECT_EQ(service.EventFd(), -1);
+  std::uint32_t result = 1;
+  EXPECT_TRUE(List(service, &result).empty());
+  EXPECT_EQ(result, kRasSuccess);
+
+  ASSERT_TRUE(bus_.Start());
+  MockService nm(bus_, "networkmanager", "org.freedesktop.NetworkManager");
+  ASSERT_TRUE(nm.Start());
+  Control control;
+  NmMock mock(control);
+  std::string profile = mock.AddProfile("Modem", "cdma");
+  mock.AddActive(profile, "1", kAcActivated);
+  ASSERT_EQ(mock.error(), "");
+  HRASCONN h = OnlyHandle(service);
+  EXPECT_GE(service.EventFd(), 0);
+
+  // The bus daemon goes away under the service.
+  nm.Kill(SIGKILL);
+  bus_.Stop();
+  ASSERT_TRUE(PumpUntil(service, [&] { return service.EventFd() < 0; }));
+  EXPECT_EQ(Statuses(service, h, 1), std::vector<std::int32_t>{kFailed});
+  EXPECT_TRUE(List(service, &result).empty());
+  EXPECT_EQ(result, kRasSuccess);
+}
+
+TEST_F(NmNoBusTest, OpeningIsRetriedNoMoreOftenThanAllowed) {
+  NmDialUpOptions options = ShortTimeout();
+  options.reopen_interval_usec = 3'600'000'000ull;
+  NmDialUp service(options);
+  ASSERT_TRUE(bus_.Start());
+  MockService nm(bus_, "networkmanager", "org.freedesktop.NetworkManager");
+  ASSERT_TRUE(nm.Start());
+  Control control;
+  NmMock mock(control);
+  mock.AddActive(mock.AddProfile("Modem", "gsm"), "1", kAcActivated);
+  ASSERT_EQ(mock.error(), "");
+  std::uint32_t result = 1;
+  EXPECT_TRUE(List(service, &result).empty());
+  EXPECT_EQ(result, kRasSuccess);
+  EXPECT_EQ(service.EventFd(), -1);
+}
+
+}  // namespace
+}  // namespace qtest

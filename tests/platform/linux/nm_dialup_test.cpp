@@ -1,0 +1,174 @@
+// The NetworkManager dial-up service against python-dbusmock's NetworkManager: state
+// tracking from signals, the listing protocol, the type filter and hang-up.
+#include <cstring>
+
+#include "tests/platform/linux/nm_dialup_fixture.h"
+
+namespace qtest {
+namespace {
+
+using namespace platform;
+using namespace platform::nm;
+
+TEST_F(NmDialUpTest, ModemCallHandsEveryStateToAQueryAndDisconnectsBeforeFailing) {
+  ModemCall call = StartModemCall();
+  ASSERT_EQ(mock().error(), "");
+  NmDialUp service;
+
+  std::uint32_t result = 1;
+  auto entries = List(service, &result);
+  ASSERT_EQ(result, kRasSuccess);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_STREQ(entries[0].szEntryName, "Dial Modem");
+  EXPECT_STREQ(entries[0].szDeviceType, "gsm");
+  EXPECT_STREQ(entries[0].szDeviceName, "ttyUSB0");
+  HRASCONN h = entries[0].hrasconn;
+  ASSERT_NE(h, 0u);
+  EXPECT_EQ(Statuses(service, h, 1), std::vector<std::int32_t>{RASCS_OpenPort});
+
+  // NetworkManager runs through its states faster than the monitor asks.
+  mock().SetDeviceState(call.device, kDevicePrepare);
+  mock().SetDeviceState(call.device, kDeviceConfig);
+  mock().SetDeviceState(call.device, kDeviceNeedAuth);
+  mock().SetDeviceState(call.device, kDeviceIpConfig);
+  mock().SetActiveState(call.active, kAcActivated);
+  mock().SetDeviceState(call.device, kDeviceActivated);
+  mock().SetIpInterface(call.device, "wwan0");
+  ASSERT_EQ(mock().error(), "");
+  ASSERT_TRUE(
+      PumpUntil(service, [&] { return service.IpInterfaces() == std::vector<std::string>{"wwan0"}; }));
+  EXPECT_EQ(
+      Statuses(service, h, 7),
+      (std::vector<std::int32_t>{RASCS_ConnectDevice, RASCS_AllDevicesConnected, RASCS_Authenticate,
+                                 RASCS_Authenticated, RASCS_AuthProject, RASCS_Connected, RASCS_Connected}));
+
+  unsigned generation = service.InterfacesGeneration();
+  mock().SetActiveState(call.active, kAcDeactivating);
+  mock().SetDeviceState(call.device, kDeviceDeactivating);
+  mock().RemoveActive(call.device, call.active);
+  ASSERT_EQ(mock().error(), "");
+  ASSERT_TRUE(PumpUntil(service, [&] { return service.IpInterfaces().empty(); }));
+  EXPECT_NE(service.InterfacesGeneration(), generation);
+  EXPECT_EQ(Statuses(service, h, 3), (std::vector<std::int32_t>{RASCS_Disconnected, kFailed}));
+  EXPECT_EQ(Statuses(service, h, 1), std::vector<std::int32_t>{kFailed});
+  EXPECT_TRUE(List(service, &result).empty());
+  EXPECT_EQ(result, kRasSuccess);
+}
+
+TEST_F(NmDialUpTest, TwoConnectionsTakeTheTooSmallPathAndComeInNetworkManagersOrder) {
+  // Object names and ids chosen so that neither sorts into NetworkManager's order.
+  std::string zed = mock().AddProfile("Zed Modem", "gsm");
+  std::string alpha = mock().AddProfile("Alpha DSL", "pppoe");
+  mock().AddActive(zed, "9", kAcActivated);
+  mock().AddActive(alpha, "2", kAcActivated);
+  ASSERT_EQ(mock().error(), "");
+  NmDialUp service;
+
+  RASCONNA one{};
+  one.dwSize = sizeof one;
+  std::uint32_t cb = sizeof one;
+  std::uint32_t count = 0;
+  ASSERT_EQ(service.EnumConnections(&one, &cb, &count), ERROR_BUFFER_TOO_SMALL);
+  ASSERT_EQ(cb, 2 * sizeof(RASCONNA));
+
+  std::vector<RASCONNA> block(cb / sizeof(RASCONNA));
+  block[0].dwSize = sizeof(RASCONNA);
+  ASSERT_EQ(service.EnumConnections(block.data(), &cb, &count), kRasSuccess);
+  ASSERT_EQ(count, 2u);
+  EXPECT_STREQ(block[0].szEntryName, "Zed Modem");
+  EXPECT_STREQ(block[0].szDeviceType, "gsm");
+  EXPECT_STREQ(block[1].szEntryName, "Alpha DSL");
+  EXPECT_STREQ(block[1].szDeviceType, "pppoe");
+  EXPECT_EQ(block[1].dwSize, sizeof(RASCONNA));
+  EXPECT_NE(block[0].hrasconn, 0u);
+  EXPECT_NE(block[0].hrasconn, block[1].hrasconn);
+  for (const auto& entry : block) {
+    EXPECT_EQ(Statuses(service, entry.hrasconn, 1), std::vector<std::int32_t>{RASCS_Connected});
+  }
+}
+
+TEST_F(NmDialUpTest, TheTypeSetDecidesWhatIsListed) {
+  mock().AddActive(mock().AddProfile("Wired", "802-3-ethernet"), "5", kAcActivated);
+  mock().AddActive(mock().AddProfile("Phone", "bluetooth"), "6", kAcActivated);
+  ASSERT_EQ(mock().error(), "");
+  NmDialUpOptions all;
+  all.all_types = true;
+  NmDialUpOptions wired_only;
+  wired_only.types = {"802-3-ethernet"};
+  struct Case {
+    const char* what;
+    NmDialUpOptions options;
+    std::vector<std::string> types;
+  };
+  const Case cases[] = {
+      {"default dial-up types", NmDialUpOptions{}, {"bluetooth"}},
+      {"all types", all, {"802-3-ethernet", "bluetooth"}},
+      {"own set", wired_only, {"802-3-ethernet"}},
+  };
+  for (const auto& c : cases) {
+    NmDialUp service(c.options);
+    std::uint32_t result = 1;
+    std::vector<std::string> types;
+    for (const auto& entry : List(service, &result)) types.emplace_back(entry.szDeviceType);
+    EXPECT_EQ(result, kRasSuccess) << c.what;
+    EXPECT_EQ(types, c.types) << c.what;
+  }
+}
+
+TEST_F(NmDialUpTest, LongIdsAreCutToTheEntryField) {
+  std::string id(400, 'x');
+  mock().AddActive(mock().AddProfile(id, "gsm"), "3", kAcActivated);
+  NmDialUp service;
+  std::uint32_t result = 1;
+  auto entries = List(service, &result);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(std::strlen(entries[0].szEntryName), RAS_MaxEntryName);
+  EXPECT_EQ(std::string(entries[0].szEntryName), id.substr(0, RAS_MaxEntryName));
+}
+
+TEST_F(NmDialUpTest, AcceptedHangUpDeactivatesAndTheCallEndsDisconnected) {
+  ModemCall call = ConnectedModemCall();
+  NmDialUp service;
+  HRASCONN h = OnlyHandle(service);
+  EXPECT_EQ(Statuses(service, h, 1), std::vector<std::int32_t>{RASCS_Connected});
+
+  EXPECT_EQ(service.HangUp(h), kRasSuccess);
+  EXPECT_EQ(mock().DeactivateCalls(), std::vector<std::string>{call.active});
+  // The mock drops the connection before it answers; what it sent is applied on return.
+  EXPECT_EQ(Statuses(service, h, 3), (std::vector<std::int32_t>{RASCS_Disconnected, kFailed}));
+  EXPECT_NE(service.HangUp(h), kRasSuccess);
+}
+
+TEST_F(NmDialUpTest, RefusedOrUnknownHangUpIsNonZeroAndChangesNothing) {
+  ConnectedModemCall();
+  mock().RefuseDeactivate();
+  ASSERT_EQ(mock().error(), "");
+  NmDialUp service;
+  HRASCONN h = OnlyHandle(service);
+
+  EXPECT_NE(service.HangUp(h), kRasSuccess);
+  EXPECT_EQ(mock().DeactivateCalls().size(), 1u);
+  EXPECT_NE(service.HangUp(h + 1000), kRasSuccess);
+  EXPECT_EQ(mock().DeactivateCalls().size(), 1u);
+  EXPECT_EQ(Statuses(service, h, 2), (std::vector<std::int32_t>{RASCS_Connected, RASCS_Connected}));
+  EXPECT_EQ(OnlyHandle(service), h);
+}
+
+TEST_F(NmDialUpTest, ConnectionVanishingWithoutADisconnectedStateStillShowsOne) {
+  // A wireguard tunnel without a device object of its own simply disappears.
+  std::string other = mock().AddDevice("eth9", kDeviceTypeEthernet, "eth9", kDeviceActivated);
+  std::string tunnel = mock().AddActive(mock().AddProfile("Tunnel", "wireguard"), "4", kAcActivated);
+  ASSERT_EQ(mock().error(), "");
+  NmDialUp service;
+  HRASCONN h = OnlyHandle(service);
+  EXPECT_EQ(Statuses(service, h, 1), std::vector<std::int32_t>{RASCS_Connected});
+
+  mock().RemoveActive(other, tunnel);
+  ASSERT_EQ(mock().error(), "");
+  std::uint32_t result = 1;
+  EXPECT_TRUE(List(service, &result).empty());
+  EXPECT_EQ(Statuses(service, h, 3), (std::vector<std::int32_t>{RASCS_Disconnected, kFailed}));
+}
+
+}  // namespace
+}  // namespace qtest
