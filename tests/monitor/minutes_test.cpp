@@ -1,0 +1,75 @@
+// The minutes text turned into the auto-disconnect limit, through the window's own events.
+#include "tests/monitor/rig.h"
+
+namespace monitor_test {
+namespace {
+
+using ::testing::ElementsAre;
+
+struct MinutesRow {
+  const char* text;
+  std::uint32_t limit;  // seconds
+};
+void PrintTo(const MinutesRow& row, std::ostream* os) { *os << '"' << row.text << '"'; }
+
+class Minutes : public MonitorTest, public ::testing::WithParamInterface<MinutesRow> {};
+
+TEST_P(Minutes, LimitFromTheText) {
+  // A change of the text runs the handler; ticking the box runs it again from the same text.
+  rig->Edit1.SetText(GetParam().text);
+  rig->CheckBox1.SetChecked(true);
+  EXPECT_EQ(monitor::state.disconnectLimit, GetParam().limit);
+  monitor::state.disconnectLimit = 1;
+  rig->CheckBox1.SetChecked(false);
+  EXPECT_EQ(monitor::state.disconnectLimit, GetParam().limit) << "unticking recomputes it too";
+}
+
+constexpr std::uint32_t kWrapped = 4294967236u;  // 4294967295 minutes x 60, modulo 2^32
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Minutes,
+    ::testing::Values(MinutesRow{"60", 3600}, MinutesRow{"", 0}, MinutesRow{"0", 0}, MinutesRow{"5 min", 300},
+                      MinutesRow{"5.9", 300}, MinutesRow{"-1", kWrapped}, MinutesRow{"+7", 420},
+                      MinutesRow{" 12", 720}, MinutesRow{"\t\n 3", 180}, MinutesRow{"99999999999", kWrapped},
+                      MinutesRow{"-99999999999", kWrapped}, MinutesRow{"a5", 0}, MinutesRow{"+", 0},
+                      MinutesRow{"- 5", 0}, MinutesRow{"-0", 0}, MinutesRow{"-2", 4294967176u},
+                      MinutesRow{"4294967295", kWrapped}, MinutesRow{"4294967296", kWrapped},
+                      MinutesRow{"71582788", 4294967280u}, MinutesRow{"71582789", 44},
+                      MinutesRow{"000000000000000000000042", 2520}, MinutesRow{"1x2", 60}));
+
+TEST_F(MonitorTest, EveryKeystrokeRecomputesTheLimit) {
+  rig->form.SetFocus(&rig->Edit1);
+  rig->Edit1.SetVisible(true);
+  std::vector<std::uint32_t> limits;
+  for (char c : std::string("123")) {
+    rig->form.KeyChar(c);
+    limits.push_back(monitor::state.disconnectLimit);
+  }
+  rig->form.KeyDown(fw::Key::Backspace);
+  limits.push_back(monitor::state.disconnectLimit);
+  EXPECT_EQ(rig->Edit1.Text(), "6012");
+  EXPECT_THAT(limits, ElementsAre(601 * 60, 6012 * 60, 60123 * 60, 6012 * 60));
+}
+
+// Cancel unticks the box and writes "0"; each change runs the bound handler at once,
+// nested inside Cancel, and the limit ends at 0.
+TEST_F(MonitorTest, CancelRunsTheMinutesHandlerNested) {
+  rig->Edit1.SetText("1");
+  rig->CheckBox1.SetChecked(true);
+  ASSERT_EQ(monitor::state.disconnectLimit, 60u);
+  monitor::state.disconnectLimit = 7;  // a value of its own, so that each nested run shows
+  rig->trace.Watch("limit", [] { return std::to_string(monitor::state.disconnectLimit); });
+  rig->Click(rig->BitBtn2);  // hidden: the click goes elsewhere
+  EXPECT_EQ(monitor::state.disconnectLimit, 7u);
+  rig->BitBtn2.SetVisible(true);
+  rig->Click(rig->BitBtn2);
+  // Cancel sets 0, the untick recomputes 60 from "1", the new text "0" gives 0.
+  EXPECT_THAT(rig->trace.Entries(), ElementsAre("timers 1 2", "limit 60", "limit 0"));
+  EXPECT_FALSE(rig->CheckBox1.Checked());
+  EXPECT_EQ(rig->Edit1.Text(), "0");
+  EXPECT_EQ(monitor::state.disconnectLimit, 0u);
+  rig->CheckBox1.SetChecked(true);
+  EXPECT_EQ(monitor::state.disconnectLimit, 0u) << "ticking again without new minutes gives 0";
+}
+
+}  // namespace
+}  // namespace monitor_test
