@@ -1,0 +1,53 @@
+// Quorvane's executable: the command line, then the start-up on the FLTK host with the
+// backends the command line chose.
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/backends.h"
+#include "app/entry_point.h"
+#include "app/options.h"
+#include "framework/application.h"
+#include "framework/fltk/fltk_host.h"
+#include "res/pictures/pictures.h"
+
+int main(int argc, char** argv) {
+  const app::ParsedOptions parsed = app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.error.empty()) {
+    std::cerr << "quorvane: " << parsed.error << "\nTry 'quorvane --help' for more information.\n";
+    return 2;
+  }
+  if (parsed.options.help) {
+    std::cout << app::UsageText();
+    return 0;
+  }
+  if (parsed.options.version) {
+    std::cout << app::kVersionLine << '\n';
+    return 0;
+  }
+
+  platform::Scenario script;
+  if (const std::string error = app::Backends::LoadScript(parsed.options, &script); !error.empty()) {
+    std::cerr << "quorvane: " << error << '\n';
+    return 2;
+  }
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    std::cerr << "quorvane: no X display to show the window on (DISPLAY is not set)\n";
+    return 1;
+  }
+
+  fw::FltkHost host;
+  host.SetIcon(res::kWindowIcon);
+  const auto backends =
+      app::Backends::Build(parsed.options, std::move(script), [&host] { return host.NowMs(); });
+
+  fw::Application application(host);
+  platform::HelpService& help = backends->Help();
+  application.OnHelp = [&help](const std::string& file, unsigned command, unsigned long data) {
+    help.Open(file.c_str(), command, data);
+  };
+  return app::RunEntryPoint(application, backends->Search(), backends->Services());
+}
