@@ -2,6 +2,8 @@
 
 #include <pulse/channelmap.h>
 #include <pulse/proplist.h>
+#include <pulse/utf8.h>
+#include <pulse/xmalloc.h>
 
 #include <algorithm>
 #include <utility>
@@ -20,8 +22,12 @@ bool CueStream::Start(pa_context* context, const char* name) {
   pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_WAVEEX);
   pa_proplist* props = pa_proplist_new();
   pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "event");
-  pa_proplist_sets(props, PA_PROP_MEDIA_NAME, name);
-  stream_ = pa_stream_new_with_proplist(context, name, &spec, &map, props);
+  // The server takes only UTF-8 names; a file name in another encoding is
+  // shown with its stray bytes replaced.
+  char* mediaName = pa_utf8_filter(name);
+  pa_proplist_sets(props, PA_PROP_MEDIA_NAME, mediaName != nullptr ? mediaName : "cue");
+  stream_ = pa_stream_new_with_proplist(context, nullptr, &spec, &map, props);
+  pa_xfree(mediaName);
   pa_proplist_free(props);
   if (stream_ == nullptr) {
     ended_ = true;

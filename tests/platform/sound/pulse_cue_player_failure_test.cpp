@@ -18,6 +18,8 @@ using std::chrono::milliseconds;
 
 class PulseCuePlayerFailureTest : public SoundServerTest {};
 
+constexpr double kUnnamedHeadMs = 5;
+
 // Each maker leaves something named like a cue that must not be played.
 struct BadCue {
   const char* name;
@@ -93,11 +95,14 @@ TEST_F(PulseCuePlayerFailureTest, UnplayableFilesAreSilentQuietAndReturn) {
       player = std::make_shared<platform::PulseCuePlayer>(Options());
       continue;
     }
-    // At most the head of the long cue is heard; nothing of the bad file.
+    // At most the head of the long cue is heard; nothing of the bad file. A head
+    // of a few milliseconds is less than a period of its tone and cannot be named.
     const std::vector<HeardTone> heard = HeardSince(mark, 1300);
     ASSERT_LE(heard.size(), 1u) << Describe(heard, kFrequencies);
     if (!heard.empty()) {
-      EXPECT_EQ(heard[0].tone, kA) << Describe(heard, kFrequencies);
+      if (heard[0].lengthMs > kUnnamedHeadMs) {
+        EXPECT_EQ(heard[0].tone, kA) << Describe(heard, kFrequencies);
+      }
       EXPECT_LT(heard[0].lengthMs, 500);
     }
   }

@@ -31,6 +31,8 @@ TEST_F(PulseCuePlayerTest, EachFormatIsHeardWholeAndOnlyOnce) {
       {"pcm24-8ch.wav", kD, 250, {.channels = 8, .format = SF_FORMAT_WAV | SF_FORMAT_PCM_24}},
       {"pcm16-8k.aiff", kE, 200, {.rate = 8000, .format = SF_FORMAT_AIFF | SF_FORMAT_PCM_16}},
       {"pcm16.flac", kA, 180, {.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16}},
+      // A name that is not UTF-8, as an 8-bit file name may be.
+      {"caf\xe9.wav", kC, 120, {}},
       // Shorter than the stream's prebuffer: only the drain request starts it.
       {"click.wav", kB, 30, {}},
   };
