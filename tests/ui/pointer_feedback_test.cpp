@@ -2,6 +2,7 @@
 // window's dispatch decides which element receives each event; the expectations follow the
 // panel's and the settings buttons' state tables.
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,11 @@ struct Sequence {
   int menus = 0;
   bool overlay = false;  // the countdown overlay is shown before the steps
 };
+
+// Failures name the sequence rather than dumping its bytes.
+void PrintTo(const Sequence& s, std::ostream* os) {
+  *os << s.name;
+}
 
 const Sequence kSequences[] = {
     // The status panel.
