@@ -12,7 +12,11 @@ namespace fw {
 Application::Application(Host& host)
     : host_(host),
       scheduler_([this] { return host_.NowMs(); }, [this] { host_.TimersChanged(); },
-                 [this](const std::function<void()>& h) { Invoke(h); }) {
+                 [this](const std::function<void()>& h) {
+                   // Each tick is an event of its own: once a quit request is posted, the
+                   // loop takes it before any further tick, even one due at the same moment.
+                   if (!terminated_) Invoke(h);
+                 }) {
   host_.Attached(*this);
 }
 
