@@ -34,8 +34,12 @@ TEST_F(ApplicationObject, TerminateFromAHandlerEndsRunOnceTheHandlerReturns) {
       trace.push_back("after Terminate");  // a request: the handler runs on to its end
     }
   };
+  // A second timer due at the same moments: once the request is made, the loop takes it
+  // before the next tick, so this one's third tick never runs.
+  fw::Timer Timer2{app.Timers(), "Timer2", 100, true};
+  Timer2.OnTimer = [&] { trace.push_back("other"); };
   app.Run();
-  EXPECT_EQ(trace, (Trace{"tick 1", "tick 2", "tick 3", "after Terminate"}));
+  EXPECT_EQ(trace, (Trace{"tick 1", "other", "tick 2", "other", "tick 3", "after Terminate"}));
   EXPECT_EQ(host.Now(), 300u);
   EXPECT_TRUE(host.QuitWasRequested());
 }
