@@ -54,7 +54,8 @@ TEST_F(ActivityTest, LightsFollowTheCountersThatMoved) {
   Tick();
   EXPECT_TRUE(TxLit());
   EXPECT_TRUE(RxLit());
-  EXPECT_THAT(rig->cues.Names(), ElementsAre("SndRcv.wav", "SndRcv.wav")) << "both clicks, the second cuts the first";
+  EXPECT_THAT(rig->cues.Names(), ElementsAre("SndRcv.wav", "SndRcv.wav"))
+      << "both clicks, the second cuts the first";
   EXPECT_TRUE(rig->cues.CutShort(0));
 
   rig->stats.SetCounter(kBytesRecvd, 2);
@@ -103,7 +104,8 @@ TEST_F(ActivityTest, ValueLongerThanTheSampleCountsAsUnchanged) {
   Tick();
   EXPECT_FALSE(TxLit());
   EXPECT_EQ(rig->cues.Count("SndRcv.wav"), 1);
-  EXPECT_LE(rig->stats.LargestBufferOffered(), monitor::kSampleBytes) << "no read was offered more than 20 bytes";
+  EXPECT_LE(rig->stats.LargestBufferOffered(), monitor::kSampleBytes)
+      << "no read was offered more than 20 bytes";
   rig->stats.SetCounter(kBytesXmit, 5);
   Tick();
   EXPECT_FALSE(TxLit()) << "compared with the value kept from before the long one";
@@ -113,7 +115,9 @@ struct Unreadable {
   const char* name;
   std::function<void(platform::fake::FakeStatKey&)> spoil;
 };
-void PrintTo(const Unreadable& u, std::ostream* os) { *os << u.name; }
+void PrintTo(const Unreadable& u, std::ostream* os) {
+  *os << u.name;
+}
 
 class UnreadableCounter : public ActivityTest, public ::testing::WithParamInterface<Unreadable> {};
 
@@ -131,25 +135,26 @@ TEST_P(UnreadableCounter, CountsAsUnchangedAndKeepsTheStoredValue) {
               ElementsAre(5, 0, 0, 0));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, UnreadableCounter,
-    ::testing::Values(Unreadable{"KeyClosed", [](auto& k) { k.Close(); }},
-                      Unreadable{"ValueMissing",
-                                 [](auto& k) {
-                                   k.Erase(kBytesXmit);
-                                   k.Erase(kBytesRecvd);
-                                 }},
-                      Unreadable{"SizeQueryFails",
-                                 [](auto& k) {
-                                   k.FailSize(kBytesXmit, true);
-                                   k.FailSize(kBytesRecvd, true);
-                                 }},
-                      Unreadable{"ReadFails",
-                                 [](auto& k) {
-                                   k.FailRead(kBytesXmit, true);
-                                   k.FailRead(kBytesRecvd, true);
-                                 }}),
-    [](const ::testing::TestParamInfo<Unreadable>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, UnreadableCounter,
+                         ::testing::Values(Unreadable{"KeyClosed", [](auto& k) { k.Close(); }},
+                                           Unreadable{"ValueMissing",
+                                                      [](auto& k) {
+                                                        k.Erase(kBytesXmit);
+                                                        k.Erase(kBytesRecvd);
+                                                      }},
+                                           Unreadable{"SizeQueryFails",
+                                                      [](auto& k) {
+                                                        k.FailSize(kBytesXmit, true);
+                                                        k.FailSize(kBytesRecvd, true);
+                                                      }},
+                                           Unreadable{"ReadFails",
+                                                      [](auto& k) {
+                                                        k.FailRead(kBytesXmit, true);
+                                                        k.FailRead(kBytesRecvd, true);
+                                                      }}),
+                         [](const ::testing::TestParamInfo<Unreadable>& row) {
+                           return std::string(row.param.name);
+                         });
 
 // The key is opened with the window and its result is not examined: a key that would not
 // open only leaves every read failing.

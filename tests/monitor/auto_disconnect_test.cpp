@@ -102,7 +102,8 @@ TEST_F(AutoDisconnectTest, SixtyMinutesWithTheReminderOnTheHangUpTick) {
   EXPECT_THAT(Last(views, 12), ElementsAreArray(kCountdown));
   const auto names = rig->cues.Names();
   ASSERT_GE(names.size(), 2u);
-  EXPECT_THAT(std::vector<std::string>(names.end() - 2, names.end()), ElementsAre("Remind.wav", "Hangup.wav"));
+  EXPECT_THAT(std::vector<std::string>(names.end() - 2, names.end()),
+              ElementsAre("Remind.wav", "Hangup.wav"));
   EXPECT_TRUE(rig->cues.CutShort(names.size() - 2));
   EXPECT_EQ(rig->Label4.Caption(), "01:00:00");
 }
@@ -127,7 +128,9 @@ struct QuietRow {
   std::uint32_t seconds;
   std::size_t hangUps;  // after 20 more seconds
 };
-void PrintTo(const QuietRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const QuietRow& row, std::ostream* os) {
+  *os << row.name;
+}
 
 class NoCountdown : public AutoDisconnectTest, public ::testing::WithParamInterface<QuietRow> {};
 
@@ -152,7 +155,9 @@ INSTANTIATE_TEST_SUITE_P(Limits, NoCountdown,
                                            QuietRow{"Negative", "-1", "00:00:00", 0, 0},
                                            QuietRow{"AlreadyPassed", "60", "01:10:00", 4200, 0},
                                            QuietRow{"BelowTenSeconds", "787410671", "00:00:00", 0, 1}),
-                         [](const ::testing::TestParamInfo<QuietRow>& row) { return std::string(row.param.name); });
+                         [](const ::testing::TestParamInfo<QuietRow>& row) {
+                           return std::string(row.param.name);
+                         });
 
 // A call that ends by itself mid-countdown leaves the overlay with its last digit; the next
 // call resumes from the same count and is hung up at the limit before it is on line.
@@ -194,9 +199,10 @@ TEST_F(AutoDisconnectTest, OverlayStaysAfterTheHangUpUntilCancel) {
   rig->Click(rig->BitBtn2);
   EXPECT_EQ(rig->form.GetColor(), fw::clGray);
   EXPECT_TRUE(rig->Panel1.Visible());
-  for (const fw::Control* c : {static_cast<const fw::Control*>(&rig->Shape1), static_cast<const fw::Control*>(&rig->Label5),
-                               static_cast<const fw::Control*>(&rig->Label6), static_cast<const fw::Control*>(&rig->BitBtn2),
-                               static_cast<const fw::Control*>(&rig->CheckBox1), static_cast<const fw::Control*>(&rig->Edit1)})
+  for (const fw::Control* c :
+       {static_cast<const fw::Control*>(&rig->Shape1), static_cast<const fw::Control*>(&rig->Label5),
+        static_cast<const fw::Control*>(&rig->Label6), static_cast<const fw::Control*>(&rig->BitBtn2),
+        static_cast<const fw::Control*>(&rig->CheckBox1), static_cast<const fw::Control*>(&rig->Edit1)})
     EXPECT_FALSE(c->Visible()) << c->Name();
   EXPECT_EQ(rig->Running(), "1 3 4");
   EXPECT_EQ(monitor::state.disconnectDigit[0], '9');

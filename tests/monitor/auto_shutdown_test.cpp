@@ -34,8 +34,9 @@ TEST_F(ShutdownTest, ClickWithNothingOnLineCountsDownTenSecondsThenShutsDown) {
     EXPECT_FALSE(rig->BitBtn2.Visible());
     EXPECT_EQ(rig->shutdown.Calls(), i == 9 ? 1 : 0) << "tick " << i + 1;
   }
-  EXPECT_THAT(lines, ElementsAre("in 9 seconds.", "in 8 seconds.", "in 7 seconds.", "in 6 seconds.", "in 5 seconds.",
-                                 "in 4 seconds.", "in 3 seconds.", "in 2 seconds.", "in 1 seconds.", "in 0 seconds."));
+  EXPECT_THAT(lines, ElementsAre("in 9 seconds.", "in 8 seconds.", "in 7 seconds.", "in 6 seconds.",
+                                 "in 5 seconds.", "in 4 seconds.", "in 3 seconds.", "in 2 seconds.",
+                                 "in 1 seconds.", "in 0 seconds."));
   EXPECT_EQ(rig->Running(), "-");
   EXPECT_TRUE(rig->host.QuitWasRequested());
   EXPECT_EQ(rig->trace.Entries().back(), "shutdown");

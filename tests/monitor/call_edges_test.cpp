@@ -8,7 +8,9 @@ namespace {
 using namespace platform;
 using ::testing::ElementsAre;
 
-std::vector<std::string> CueNames(const platform::fake::RecordingCuePlayer& cues) { return cues.Names(); }
+std::vector<std::string> CueNames(const platform::fake::RecordingCuePlayer& cues) {
+  return cues.Names();
+}
 
 TEST_F(MonitorTest, AuthenticateIsAnnouncedOncePerCall) {
   Connect({RASCS_Authenticate, RASCS_AuthNotify, RASCS_Authenticate, RASCS_Authenticate});

@@ -29,13 +29,15 @@ struct EnumRow {
   const char* name;
   int connections;
   std::vector<std::pair<std::uint32_t, std::optional<std::uint32_t>>> forced;  // result, size reported
-  std::size_t limit;                                                            // memory available
+  std::size_t limit;                                                           // memory available
   std::uint32_t result;
   std::size_t listed;
   std::size_t calls;
   int boxes;
 };
-void PrintTo(const EnumRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const EnumRow& row, std::ostream* os) {
+  *os << row.name;
+}
 
 class Enumeration : public MonitorTest, public ::testing::WithParamInterface<EnumRow> {};
 

@@ -15,7 +15,9 @@ struct HangUpRow {
   std::vector<std::uint32_t> results;  // per connection, in list order
   std::vector<std::string> trace;      // from the click on
 };
-void PrintTo(const HangUpRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const HangUpRow& row, std::ostream* os) {
+  *os << row.name;
+}
 
 class HangUpResults : public MonitorTest, public ::testing::WithParamInterface<HangUpRow> {};
 
@@ -49,10 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
     Results, HangUpResults,
     ::testing::Values(
         HangUpRow{"NoConnection", 0, {}, {}},
-        HangUpRow{"OneAccepted",
-                  1,
-                  {0},
-                  {"timers 1 4", "hangup 1 -> 0", "status OFF LINE", "timers -", "cue Hangup.wav", "timers 2"}},
+        HangUpRow{
+            "OneAccepted",
+            1,
+            {0},
+            {"timers 1 4", "hangup 1 -> 0", "status OFF LINE", "timers -", "cue Hangup.wav", "timers 2"}},
         HangUpRow{"TwoAccepted",
                   2,
                   {0, 0},
@@ -61,8 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         HangUpRow{"FirstRefused",
                   2,
                   {5, 0},
-                  {"timers 1 4", "hangup 1 -> 5", "hangup 2 -> 0", "status OFF LINE", "timers -", "cue Hangup.wav",
-                   "timers 2"}},
+                  {"timers 1 4", "hangup 1 -> 5", "hangup 2 -> 0", "status OFF LINE", "timers -",
+                   "cue Hangup.wav", "timers 2"}},
         HangUpRow{"OnlyOneRefused", 1, {5}, {"timers 1 4", "hangup 1 -> 5", "status OFF LINE", "timers 2"}},
         HangUpRow{"ThreeAfterGrowth",
                   3,

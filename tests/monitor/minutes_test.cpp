@@ -10,7 +10,9 @@ struct MinutesRow {
   const char* text;
   std::uint32_t limit;  // seconds
 };
-void PrintTo(const MinutesRow& row, std::ostream* os) { *os << '"' << row.text << '"'; }
+void PrintTo(const MinutesRow& row, std::ostream* os) {
+  *os << '"' << row.text << '"';
+}
 
 class Minutes : public MonitorTest, public ::testing::WithParamInterface<MinutesRow> {};
 

@@ -28,7 +28,9 @@ struct CarryRow {
   const char* before;
   const char* after;
 };
-void PrintTo(const CarryRow& row, std::ostream* os) { *os << row.before; }
+void PrintTo(const CarryRow& row, std::ostream* os) {
+  *os << row.before;
+}
 
 class CarryChain : public ClockTest, public ::testing::WithParamInterface<CarryRow> {};
 
@@ -43,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(Digits, CarryChain,
                          ::testing::Values(CarryRow{"00:00:00", "00:00:01"}, CarryRow{"00:00:09", "00:00:10"},
                                            CarryRow{"00:00:59", "00:01:00"}, CarryRow{"00:09:59", "00:10:00"},
                                            CarryRow{"00:59:59", "01:00:00"}, CarryRow{"09:59:59", "10:00:00"},
-                                           CarryRow{"19:59:59", "20:00:00"}, CarryRow{"99:59:59", "00:00:00"}));
+                                           CarryRow{"19:59:59", "20:00:00"},
+                                           CarryRow{"99:59:59", "00:00:00"}));
 
 // Over the whole range the clock shows the count modulo 100 hours, and past it the count
 // goes on while the clock wraps.

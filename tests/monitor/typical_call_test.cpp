@@ -23,7 +23,8 @@ TEST_F(MonitorTest, TypicalCallEndToEnd) {
   // Waiting cues hold the thread 300 ms each; the ticks that fell due run right after.
   at(3301);
   EXPECT_EQ(rig->Label4.Caption(), "00:00:01") << "the clock started at ALL CONNECTED";
-  EXPECT_THAT(rig->VisibleFrames(), ElementsAre(1)) << "the first beacon tick of the program shows the dark lamp";
+  EXPECT_THAT(rig->VisibleFrames(), ElementsAre(1))
+      << "the first beacon tick of the program shows the dark lamp";
   EXPECT_THAT(rig->VisibleLights(), ElementsAre(10, 11));
   at(3371);
   EXPECT_THAT(rig->VisibleFrames(), ElementsAre(8));
@@ -47,16 +48,16 @@ TEST_F(MonitorTest, TypicalCallEndToEnd) {
   EXPECT_EQ(rig->ras.CallsOf(FakeDialUp::Kind::Enum), looks + 1) << "seeking again 1500 ms after the reset";
   EXPECT_EQ(monitor::state.seeking, 1);
 
-  EXPECT_THAT(rig->trace.Entries(),
-              ElementsAre("timers -", "cue Dial.wav", "timers 3",  // found at the first look
-                          "status OPEN PORT", "status PORT OPENED", "status CONNECTING", "status ALL CONNECTED",
-                          "timers 3 4",  // the clock starts
-                          "status AUTHENTICATING", "cue Auth.wav wait", "status AUTHENTICATED",
-                          "cue AuthOk.wav wait", "status ON LINE", "timers 1 3 4", "cue Online.wav wait",
-                          "cue SndRcv.wav",
-                          // The click: tracking stops first, then the hang-up and the resets.
-                          "timers 1 4", "hangup 1 -> 0", "status OFF LINE", "timers -", "cue Hangup.wav",
-                          "timers 2"));
+  EXPECT_THAT(
+      rig->trace.Entries(),
+      ElementsAre("timers -", "cue Dial.wav", "timers 3",  // found at the first look
+                  "status OPEN PORT", "status PORT OPENED", "status CONNECTING", "status ALL CONNECTED",
+                  "timers 3 4",  // the clock starts
+                  "status AUTHENTICATING", "cue Auth.wav wait", "status AUTHENTICATED", "cue AuthOk.wav wait",
+                  "status ON LINE", "timers 1 3 4", "cue Online.wav wait", "cue SndRcv.wav",
+                  // The click: tracking stops first, then the hang-up and the resets.
+                  "timers 1 4", "hangup 1 -> 0", "status OFF LINE", "timers -", "cue Hangup.wav",
+                  "timers 2"));
   std::vector<std::uint64_t> times;
   for (const auto& s : rig->cues.Starts()) times.push_back(s.at);
   EXPECT_THAT(times, ElementsAre(1500, 2300, 2700, 3000, 3440, 6500));
