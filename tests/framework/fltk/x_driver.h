@@ -1,0 +1,61 @@
+#pragma once
+// The test's own connection to the X server: synthetic pointer and key input through
+// XTest, pixel reads from windows and property reads, as another client sees them.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/geometry.h"
+
+struct _XDisplay;
+
+namespace fltk_test {
+
+// X window ids, without pulling Xlib's macros into every test.
+using XWindow = unsigned long;
+
+class XDriver {
+ public:
+  XDriver();
+  ~XDriver();
+  XDriver(const XDriver&) = delete;
+  XDriver& operator=(const XDriver&) = delete;
+
+  _XDisplay* Get() const { return display_; }
+  XWindow Root() const;
+
+  // Pointer and keys, in root coordinates; each call is flushed to the server.
+  void MoveTo(int rootX, int rootY);
+  void Press(int button);
+  void Release(int button);
+  void Click(int button);
+  void Key(unsigned long keysym, bool shift = false);
+  void KeyDown(unsigned long keysym);
+  void KeyUp(unsigned long keysym);
+  // Where a window's client area lies on the screen.
+  bool Origin(XWindow w, int& rootX, int& rootY);
+  void MoveToClient(XWindow w, int x, int y);
+  void Focus(XWindow w);
+  // What a window manager sends when the user clicks the close box.
+  void SendDeleteWindow(XWindow w);
+
+  // The colour of one pixel of a window (client coordinates); nullopt when unreadable.
+  std::optional<fw::Color> Pixel(XWindow w, int x, int y);
+  // All pixels of a rectangle, row by row; empty when unreadable.
+  std::vector<fw::Color> Pixels(XWindow w, const fw::Rect& r);
+
+  std::optional<std::string> StringProperty(XWindow w, const char* property, const char* type);
+  std::vector<std::string> WmClass(XWindow w);
+  std::vector<unsigned long> LongProperty(XWindow w, const char* property, const char* type);
+  std::vector<std::string> AtomNames(XWindow w, const char* property);
+  bool Viewable(XWindow w);
+  // The window's top-level ancestor below the root (its frame under a window manager).
+  XWindow TopLevel(XWindow w);
+  // Mapped override-redirect windows: menus and tooltips.
+  std::vector<XWindow> MappedPopups();
+
+ private:
+  _XDisplay* display_;
+};
+
+}  // namespace fltk_test
