@@ -38,7 +38,9 @@ void Label::SetCaption(const std::string& caption) {
 }
 
 void Label::SetColor(Color c) {
-  if (hasColor_ && color_ == c) return;
+  // The colour it shows already, its own or its parent's, changes nothing: a label given
+  // its parent's colour goes on following the parent.
+  if (GetColor() == c) return;
   hasColor_ = true;
   color_ = c;
   Invalidate();
