@@ -31,6 +31,7 @@ class ElementProperties : public HeadlessTest {
   fw::Picture Image1{form, "Image1", 128, 0, 32, 32, red.Get()};
   fw::Picture Image2{form, "Image2", 128, 0, 32, 32, blue.Get()};
   fw::Label Label1{form, nullptr, "Label1", {32, 36, 28, 20}, "TX", big, false};
+  fw::Label Label2{form, nullptr, "Label2", {255, 36, 29, 20}, "RX", big, false};  // no colour of its own
   fw::Panel Panel1{form, "Panel1", {48, 94, 193, 28}, fw::clGray};
   fw::Label Label3{form, &Panel1, "Label3", {0, 0, 189, 24}, "OFF LINE", big, false};
   fw::Button Button1{form, "Button1", {0, 0, 120, 17}, "restore"};
@@ -152,6 +153,8 @@ TEST_F(ElementProperties, WritingTheCurrentValueChangesNothing) {
       {"same label caption", [&] { Label1.SetCaption("TX"); }, [&] { return Label1.Caption() == "TX"; }},
       {"same label colour", [&] { Label1.SetColor(fw::clTeal); },
        [&] { return Label1.GetColor() == fw::clTeal; }},
+      {"label without a colour given the window's", [&] { Label2.SetColor(fw::clGray); },
+       [&] { return Label2.GetColor() == fw::clGray; }},
       {"same font", [&] { Label1.SetFont(big); }, [&] { return Label1.GetFont() == big; }},
       {"same button caption", [&] { Button1.SetCaption("restore"); },
        [&] { return Button1.Caption() == "restore"; }},
@@ -187,6 +190,15 @@ TEST_F(ElementProperties, WritingTheCurrentValueChangesNothing) {
     EXPECT_EQ(host.WindowChanges(), windowChanges);
     EXPECT_EQ(trace, Trace{});  // no change event either
   }
+}
+
+// Giving a label the colour it already shows, its window's, leaves it following the window.
+TEST_F(ElementProperties, ALabelGivenTheWindowsColourStillFollowsTheWindow) {
+  Label2.SetColor(fw::clGray);
+  form.SetColor(fw::clBlack);
+  host.PaintPending();
+  EXPECT_EQ(Label2.GetColor(), fw::clBlack);
+  EXPECT_EQ(host.Screen().FillAt(256, 37), fw::clBlack);
 }
 
 }  // namespace
