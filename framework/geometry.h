@@ -2,6 +2,7 @@
 // Small value types shared by every element: rectangles, colours and fonts.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace fw {
 
@@ -49,7 +50,10 @@ struct Font {
   int pixelHeight = 11;
   bool bold = false;
   Color color = clBlack;
-  bool operator==(const Font& o) const = default;
+  bool operator==(const Font& o) const {
+    return std::strcmp(family, o.family) == 0 && pixelHeight == o.pixelHeight && bold == o.bold &&
+           color == o.color;
+  }
 };
 
 enum class Alignment { Left, Center };
