@@ -5,51 +5,38 @@ namespace monitor {
 
 namespace {
 
-// The status line's text for the states that only show a text; nullptr for the states
-// handled on their own and for values the monitor does not know.
+// The states that only set the status line's text. The others are handled on their own,
+// and values not listed here leave the text as it is.
+struct StateText {
+  std::int32_t state;
+  const char* text;
+};
+constexpr StateText kPlainStates[] = {
+    {platform::RASCS_OpenPort, "OPEN PORT"},
+    {platform::RASCS_PortOpened, "PORT OPENED"},
+    {platform::RASCS_ConnectDevice, "CONNECTING"},
+    {platform::RASCS_DeviceConnected, "CONNECTING"},
+    {platform::RASCS_AuthNotify, "AUTH NOTIFY"},
+    {platform::RASCS_AuthRetry, "AUTH RETRY"},
+    {platform::RASCS_AuthCallback, "AUTH CALL BACK"},
+    {platform::RASCS_AuthChangePassword, "CHANGE PASSWORD"},
+    {platform::RASCS_AuthProject, "AUTH PROJECT"},
+    {platform::RASCS_AuthLinkSpeed, "LINK SPEED"},
+    {platform::RASCS_AuthAck, "AUTHA CHECK"},
+    {platform::RASCS_ReAuthenticate, "REAUTHENTICATE"},
+    {platform::RASCS_PrepareForCallback, "PREPARE FOR CB"},
+    {platform::RASCS_WaitForModemReset, "MODEM RESET"},
+    {platform::RASCS_WaitForCallback, "WAIT FOR CB"},
+    {platform::RASCS_Interactive, "INTERACTIVE"},
+    {platform::RASCS_RetryAuthentication, "RETRY AUTH"},
+    {platform::RASCS_CallbackSetByCaller, "CBSB CALLER"},
+    {platform::RASCS_PasswordExpired, "PASS EXPIRED"},
+};
+
 const char* PlainStateText(std::int32_t state) {
-  switch (state) {
-    case platform::RASCS_OpenPort:
-      return "OPEN PORT";
-    case platform::RASCS_PortOpened:
-      return "PORT OPENED";
-    case platform::RASCS_ConnectDevice:
-      return "CONNECTING";
-    case platform::RASCS_DeviceConnected:
-      return "CONNECTING";
-    case platform::RASCS_AuthNotify:
-      return "AUTH NOTIFY";
-    case platform::RASCS_AuthRetry:
-      return "AUTH RETRY";
-    case platform::RASCS_AuthCallback:
-      return "AUTH CALL BACK";
-    case platform::RASCS_AuthChangePassword:
-      return "CHANGE PASSWORD";
-    case platform::RASCS_AuthProject:
-      return "AUTH PROJECT";
-    case platform::RASCS_AuthLinkSpeed:
-      return "LINK SPEED";
-    case platform::RASCS_AuthAck:
-      return "AUTHA CHECK";
-    case platform::RASCS_ReAuthenticate:
-      return "REAUTHENTICATE";
-    case platform::RASCS_PrepareForCallback:
-      return "PREPARE FOR CB";
-    case platform::RASCS_WaitForModemReset:
-      return "MODEM RESET";
-    case platform::RASCS_WaitForCallback:
-      return "WAIT FOR CB";
-    case platform::RASCS_Interactive:
-      return "INTERACTIVE";
-    case platform::RASCS_RetryAuthentication:
-      return "RETRY AUTH";
-    case platform::RASCS_CallbackSetByCaller:
-      return "CBSB CALLER";
-    case platform::RASCS_PasswordExpired:
-      return "PASS EXPIRED";
-    default:
-      return nullptr;
-  }
+  for (const StateText& s : kPlainStates)
+    if (s.state == state) return s.text;
+  return nullptr;
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ class Trace {
   // Records `entry`, after recording every watched value that changed since last seen.
   void Add(std::string entry);
   // Watches a value; its changes are recorded as "<name> <value>". The value it has now
-  // is taken as seen, so registering records nothing.
+  // is taken as seen, so registering records nothing. Values that changed between two
+  // records are noted in the order the watches were registered.
   void Watch(std::string name, std::function<std::string()> probe);
   // Records the watched values that changed, without adding anything else.
   void Sync();

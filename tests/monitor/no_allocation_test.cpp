@@ -10,6 +10,9 @@ namespace {
 std::atomic<long> g_allocations{0};
 }
 
+// GCC pairs the inlined malloc with the library's delete and warns; these two do match.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
   ++g_allocations;
   if (void* p = std::malloc(n ? n : 1)) return p;

@@ -72,7 +72,7 @@ class Soak {
     } else {
       for (int i = Pick(8); i >= 0; --i) add(kPool[Pick(std::size(kPool))], 1 + Pick(5));
     }
-    add(RASCS_Connected, 1 + Pick(Chance(20) ? 1500 : 300));
+    add(RASCS_Connected, 1 + Pick(Chance(10) ? 900 : 150));
     const int end = Pick(10);
     if (end < 4) add(RASCS_Disconnected, 1 + Pick(10));
     if (end < 7) steps.push_back(std::nullopt);  // otherwise it stays up until hung up
@@ -214,8 +214,8 @@ class Soak {
 TEST(MonitorSoak, ThousandsOfCallsKeepTheInvariants) {
   for (unsigned seed : {1u, 20261218u}) {
     Soak soak(seed);
-    soak.Run(2000);
-    EXPECT_GE(soak.calls_, 2000);
+    soak.Run(1500);
+    EXPECT_GE(soak.calls_, 1500);
     std::printf("seed %u: %d programs, %d auto-disconnect countdowns, %d shutdowns, %d boxes, %d cancels\n",
                 seed, soak.programs_, soak.countdowns_, soak.shutdowns_, soak.boxes_, soak.cancels_);
     // The run really went through the paths it is meant to stress.

@@ -7,6 +7,18 @@ namespace {
 using namespace platform;
 using ::testing::ElementsAre;
 
+TEST_F(MonitorTest, WindowCreationCompletesTheState) {
+  EXPECT_STREQ(monitor::state.clockText, "00:00:00");
+  EXPECT_STREQ(monitor::state.shutdownDigit, "9");
+  EXPECT_STREQ(monitor::state.disconnectDigit, "9");
+  EXPECT_EQ(monitor::state.fullHeight, 138);
+  EXPECT_EQ(monitor::state.perfKey, &rig->stats);
+  EXPECT_TRUE(rig->stats.IsOpen());
+  EXPECT_EQ(rig->stats.OpenedName(), "PerfStats\\StatData");
+  EXPECT_EQ(rig->Running(), "2") << "only Timer2 runs at start";
+  EXPECT_EQ(monitor::state.disconnectLimit, 0u) << "until the minutes handler first runs";
+}
+
 TEST_F(MonitorTest, TypicalCallEndToEnd) {
   // One state per Timer3 tick; the last one stays.
   Connect({RASCS_OpenPort, RASCS_OpenPort, RASCS_PortOpened, RASCS_ConnectDevice, RASCS_DeviceConnected,
