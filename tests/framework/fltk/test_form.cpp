@@ -37,6 +37,7 @@ TestForm::TestForm(fw::Application& app)
       separator2(menu, "N1", "-"),
       exit(menu, "Exit1", "E&xit") {
   SetHint("Window hint");
+  SetFormStyle(fw::FormStyle::fsStayOnTop);
   SetPopupMenu(&menu);
   label.SetColor(fw::clWhite);
   panel.AlignClient(status);

@@ -177,6 +177,23 @@ bool XDriver::Viewable(XWindow w) {
   return XGetWindowAttributes(display_, w, &a) && a.map_state == IsViewable;
 }
 
+bool XDriver::Size(XWindow w, int& width, int& height) {
+  Window root;
+  int x, y;
+  unsigned int wd, ht, border, depth;
+  if (!XGetGeometry(display_, w, &root, &x, &y, &wd, &ht, &border, &depth)) return false;
+  width = static_cast<int>(wd);
+  height = static_cast<int>(ht);
+  return true;
+}
+
+std::optional<XDriver::SizeHints> XDriver::NormalHints(XWindow w) {
+  XSizeHints h{};
+  long supplied = 0;
+  if (!XGetWMNormalHints(display_, w, &h, &supplied)) return std::nullopt;
+  return SizeHints{h.flags, h.min_width, h.min_height, h.max_width, h.max_height, h.win_gravity};
+}
+
 XWindow XDriver::TopLevel(XWindow w) {
   Window root, parent, *children = nullptr;
   unsigned int n;
@@ -187,6 +204,41 @@ XWindow XDriver::TopLevel(XWindow w) {
     w = parent;
   }
   return w;
+}
+
+XWindow XDriver::CreateWindow(XWindow parent, const char* resClass, const char* wmName,
+                              const char* netWmName) {
+  const Window w = XCreateSimpleWindow(display_, parent, 0, 0, 10, 10, 0, 0, 0);
+  if (resClass) {
+    XClassHint hint{const_cast<char*>("probe"), const_cast<char*>(resClass)};
+    XSetClassHint(display_, w, &hint);
+  }
+  if (wmName) XStoreName(display_, w, wmName);
+  if (netWmName)
+    XChangeProperty(display_, w, XInternAtom(display_, "_NET_WM_NAME", False),
+                    XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(netWmName),
+                    static_cast<int>(std::string(netWmName).size()));
+  XSync(display_, False);
+  return w;
+}
+
+void XDriver::DestroyWindow(XWindow w) {
+  XDestroyWindow(display_, w);
+  XSync(display_, False);
+}
+
+void XDriver::WatchTopLevels() {
+  XSelectInput(display_, Root(), SubstructureNotifyMask);
+  XSync(display_, False);
+}
+
+int XDriver::MapsSeen() {
+  XSync(display_, False);
+  int maps = 0;
+  XEvent e;
+  while (XCheckTypedEvent(display_, MapNotify, &e)) ++maps;
+  return maps;
 }
 
 std::vector<XWindow> XDriver::MappedPopups() {

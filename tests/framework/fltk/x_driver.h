@@ -49,8 +49,20 @@ class XDriver {
   std::vector<unsigned long> LongProperty(XWindow w, const char* property, const char* type);
   std::vector<std::string> AtomNames(XWindow w, const char* property);
   bool Viewable(XWindow w);
+  bool Size(XWindow w, int& width, int& height);
+  struct SizeHints {
+    long flags = 0;
+    int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0, gravity = 0;
+  };
+  std::optional<SizeHints> NormalHints(XWindow w);
   // The window's top-level ancestor below the root (its frame under a window manager).
   XWindow TopLevel(XWindow w);
+  // An unmapped window of this client with the given class hint and titles (null: not set).
+  XWindow CreateWindow(XWindow parent, const char* resClass, const char* wmName, const char* netWmName);
+  void DestroyWindow(XWindow w);
+  // Counts the top-level windows mapped from now on.
+  void WatchTopLevels();
+  int MapsSeen();
   // Mapped override-redirect windows: menus and tooltips.
   std::vector<XWindow> MappedPopups();
 

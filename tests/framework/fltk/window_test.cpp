@@ -1,0 +1,106 @@
+// The main window as other X clients see it without a window manager: class, caption,
+// icon name, size hints, icon, place on the screen, height changes and always-on-top.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+
+#include "tests/framework/fltk/fltk_fixture.h"
+#include "tests/framework/fltk/test_pictures.h"
+
+namespace fltk_test {
+namespace {
+
+class WindowTest : public FltkTest {
+ protected:
+  std::optional<std::string> Utf8(const char* property) {
+    return driver->StringProperty(xid, property, "UTF8_STRING");
+  }
+  bool KeptOnTop() {
+    const auto states = driver->AtomNames(xid, "_NET_WM_STATE");
+    return std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE") != states.end();
+  }
+  bool At(int x, int y) {
+    int ox = -1, oy = -1;
+    return driver->Origin(xid, ox, oy) && ox == x && oy == y;
+  }
+};
+
+TEST_F(WindowTest, ClassCaptionAndIconNameAreSetAndFollowChanges) {
+  EXPECT_EQ(driver->WmClass(xid), (std::vector<std::string>{"TForm1", "TForm1"}));
+  EXPECT_EQ(Utf8("_NET_WM_NAME"), "Quorvane v1.0");
+  EXPECT_EQ(driver->StringProperty(xid, "WM_NAME", "STRING"), "Quorvane v1.0");
+  EXPECT_EQ(Utf8("_NET_WM_ICON_NAME"), "Quorvane v1.0 ") << "the application title, trailing blank and all";
+
+  form->SetCaption("Quorvane v1.0 - 00:00:01");
+  app->SetTitle("00:00:01");
+  Settle();
+  EXPECT_EQ(Utf8("_NET_WM_NAME"), "Quorvane v1.0 - 00:00:01");
+  EXPECT_EQ(Utf8("_NET_WM_ICON_NAME"), "00:00:01");
+}
+
+TEST_F(WindowTest, FixedSizeMinimisableButNotMaximisable) {
+  const auto hints = driver->NormalHints(xid);
+  ASSERT_TRUE(hints);
+  EXPECT_TRUE(hints->flags & PMinSize);
+  EXPECT_TRUE(hints->flags & PMaxSize);
+  EXPECT_TRUE(hints->flags & USPosition) << "placed by the program, not by the window manager";
+  EXPECT_EQ(hints->minWidth, TestForm::kWidth);
+  EXPECT_EQ(hints->maxWidth, TestForm::kWidth);
+  EXPECT_EQ(hints->minHeight, TestForm::kHeight);
+  EXPECT_EQ(hints->maxHeight, TestForm::kHeight);
+  EXPECT_EQ(hints->gravity, StaticGravity);
+  // Motif functions: "all but" resize and maximise, so minimise and close remain.
+  const auto motif = driver->LongProperty(xid, "_MOTIF_WM_HINTS", "_MOTIF_WM_HINTS");
+  ASSERT_GE(motif.size(), 2u);
+  EXPECT_TRUE(motif[0] & 1) << "functions given";
+  EXPECT_EQ(motif[1], 1u | 2u | 16u);
+}
+
+TEST_F(WindowTest, IconComesFromThePictureWithItsTransparency) {
+  host->SetIcon(Icon());
+  Settle();
+  const auto icon = driver->LongProperty(xid, "_NET_WM_ICON", "CARDINAL");
+  ASSERT_EQ(icon.size(), 2u + 32u * 32u);
+  EXPECT_EQ(icon[0], 32u);
+  EXPECT_EQ(icon[1], 32u);
+  // Each item holds 32 bits of ARGB (Xlib hands them over in longs).
+  EXPECT_EQ((icon[2] & 0xFFFFFFFFu) >> 24, 0u) << "the transparent border";
+  EXPECT_EQ(icon[2 + 32 + 1] & 0xFFFFFFFFu, 0xFFFFFF00u) << "opaque yellow inside";
+}
+
+TEST_F(WindowTest, PlacedAsDesignedAndMovedWhenCentred) {
+  EXPECT_TRUE(At(TestForm::kLeft, TestForm::kTop));
+  form->SetPosition(fw::Position::poScreenCenter);
+  EXPECT_TRUE(Until([&] { return At((1024 - TestForm::kWidth) / 2, (768 - TestForm::kHeight) / 2); }));
+}
+
+TEST_F(WindowTest, HeightChangesKeepTheTopEdgeAndRepaintWhatAppears) {
+  int w = 0, h = 0;
+  form->SetClientHeight(17);
+  ASSERT_TRUE(Until([&] { return driver->Size(xid, w, h) && h == 17; }));
+  EXPECT_EQ(w, TestForm::kWidth);
+  EXPECT_TRUE(At(TestForm::kLeft, TestForm::kTop));
+
+  form->SetClientHeight(TestForm::kHeight);
+  ASSERT_TRUE(Until([&] { return driver->Size(xid, w, h) && h == TestForm::kHeight; }));
+  EXPECT_TRUE(At(TestForm::kLeft, TestForm::kTop));
+  EXPECT_TRUE(Until([&] { return PixelAt(TestForm::kBackgroundX, TestForm::kBackgroundY) == fw::clGray; }));
+  EXPECT_TRUE(Until([&] {
+    const auto status = driver->Pixels(xid, form->panel.InnerRect());
+    return std::count(status.begin(), status.end(), fw::clLime) > 20;
+  })) << "the status text is back";
+}
+
+TEST_F(WindowTest, AlwaysOnTopIsInTheWindowStateFromTheStart) {
+  EXPECT_TRUE(KeptOnTop());
+  form->SetFormStyle(fw::FormStyle::fsNormal);
+  EXPECT_TRUE(Until([&] { return !KeptOnTop(); }));
+  form->SetFormStyle(fw::FormStyle::fsStayOnTop);
+  EXPECT_TRUE(Until([&] { return KeptOnTop(); }));
+}
+
+}  // namespace
+}  // namespace fltk_test
