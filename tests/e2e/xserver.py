@@ -1,0 +1,196 @@
+"""A private X server (Xvfb), an optional window manager, and what the tests read and do there.
+
+Window texts come from xprop, positions from xwininfo, pixels from ImageMagick's import, and
+pointer and keyboard input from xdotool through the XTEST extension, so the program sees the
+same events a user's hand would give it.
+"""
+
+import os
+import re
+import subprocess
+
+from procs import wait_until
+
+
+class Image:
+    """An RGB capture of one window's client area."""
+
+    def __init__(self, width, height, data):
+        self.width = width
+        self.height = height
+        self.data = data
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def region(self, x, y, w, h):
+        """The bytes of a rectangle, clipped to the image: equal regions look the same."""
+        rows = []
+        for row in range(max(0, y), min(self.height, y + h)):
+            start = (row * self.width + max(0, x)) * 3
+            end = (row * self.width + min(self.width, x + w)) * 3
+            rows.append(self.data[start:end])
+        return b"".join(rows)
+
+    def count(self, rgb, x=0, y=0, w=None, h=None):
+        """How many pixels of the rectangle have exactly this colour."""
+        w = self.width if w is None else w
+        h = self.height if h is None else h
+        block = self.region(x, y, w, h)
+        wanted = bytes(rgb)
+        return sum(1 for i in range(0, len(block), 3) if block[i:i + 3] == wanted)
+
+
+def parse_ppm(blob):
+    """Reads a binary PPM (P6, 8 bits a channel) as ImageMagick writes it."""
+    fields = []
+    pos = 0
+    while len(fields) < 4:
+        match = re.compile(rb"\s*(#[^\n]*\n\s*)*(\S+)").match(blob, pos)
+        fields.append(match.group(2))
+        pos = match.end()
+    magic, width, height, maxval = fields[0], int(fields[1]), int(fields[2]), int(fields[3])
+    if magic != b"P6" or maxval != 255:
+        raise ValueError("unexpected picture format from import")
+    pos += 1  # the single white space after the header
+    return Image(width, height, blob[pos:pos + width * height * 3])
+
+
+class XServer:
+    SCREEN = (1024, 768)
+
+    def __init__(self, group, env):
+        self.group = group
+        read_fd, write_fd = os.pipe()
+        self.proc = group.start(
+            "xvfb",
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % self.SCREEN,
+             "-nolisten", "tcp", "-noreset"],
+            env, pass_fds=(write_fd,))
+        os.close(write_fd)
+        # Xvfb writes the display number it chose once it accepts clients.
+        number = b""
+        with os.fdopen(read_fd, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    raise RuntimeError("Xvfb ended before it chose a display:\n" + self.proc.log())
+                number += chunk
+        self.display = ":" + number.decode().strip()
+        self.env = dict(env, DISPLAY=self.display)
+
+    def start_window_manager(self):
+        self.group.start("openbox", ["openbox", "--sm-disable"], self.env)
+        wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run(["xprop", "-root"], check=False),
+                   what="openbox to manage the screen")
+
+    def run(self, argv, check=True):
+        result = subprocess.run(argv, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                timeout=60)
+        if check and result.returncode != 0:
+            raise RuntimeError("%s failed with %d" % (" ".join(argv), result.returncode))
+        return result.stdout.decode("utf-8", "replace")
+
+    # --- finding windows and reading their texts -------------------------------------------
+
+    def search(self, *criteria):
+        out = self.run(["xdotool", "search"] + list(criteria), check=False)
+        return [int(line) for line in out.split()]
+
+    def properties(self, window):
+        out = self.run(["xprop", "-id", str(window), "-notype", "WM_NAME", "_NET_WM_NAME", "WM_ICON_NAME",
+                        "_NET_WM_ICON_NAME", "WM_CLASS", "_NET_WM_STATE"], check=False)
+        props = {}
+        for line in out.splitlines():
+            name, sep, value = line.partition(" = ")
+            if not sep:
+                continue
+            value = value.strip()
+            if value.startswith('"'):
+                props[name] = [s.replace('\\"', '"') for s in re.findall(r'"((?:[^"\\]|\\.)*)"', value)]
+            else:
+                props[name] = [v.strip() for v in value.split(",") if v.strip()]
+        return props
+
+    def windows_of_class(self, wm_class):
+        """Top-level windows whose WM_CLASS class part is exactly wm_class."""
+        found = []
+        for window in self.search("--class", "^%s$" % re.escape(wm_class)):
+            classes = self.properties(window).get("WM_CLASS", [])
+            if len(classes) == 2 and classes[1] == wm_class and self.viewable(window):
+                found.append(window)
+        return found
+
+    def caption(self, window):
+        props = self.properties(window)
+        return props.get("_NET_WM_NAME", props.get("WM_NAME", [None]))[0]
+
+    def icon_name(self, window):
+        props = self.properties(window)
+        return props.get("_NET_WM_ICON_NAME", props.get("WM_ICON_NAME", [None]))[0]
+
+    def window_info(self, window):
+        out = self.run(["xwininfo", "-id", str(window)], check=False)
+        info = {}
+        for key, label in (("x", "Absolute upper-left X"), ("y", "Absolute upper-left Y"), ("width", "Width"),
+                           ("height", "Height")):
+            match = re.search(r"^\s*%s:\s*(-?\d+)" % label, out, re.M)
+            if match:
+                info[key] = int(match.group(1))
+        match = re.search(r"Map State:\s*(\w+)", out)
+        info["map_state"] = match.group(1) if match else None
+        match = re.search(r"Override Redirect State:\s*(\w+)", out)
+        info["override_redirect"] = bool(match) and match.group(1) == "yes"
+        return info
+
+    def viewable(self, window):
+        return self.window_info(window).get("map_state") == "IsViewable"
+
+    def popup_windows(self):
+        """Mapped override-redirect windows: the pop-up menus."""
+        out = self.run(["xwininfo", "-root", "-children"], check=False)
+        found = []
+        for match in re.finditer(r"^\s+(0x[0-9a-f]+)", out, re.M):
+            window = int(match.group(1), 16)
+            info = self.window_info(window)
+            if info.get("override_redirect") and info.get("map_state") == "IsViewable":
+                found.append((window, info))
+        return found
+
+    # --- input ------------------------------------------------------------------------------
+
+    def pointer(self):
+        out = self.run(["xdotool", "getmouselocation", "--shell"])
+        values = dict(line.split("=", 1) for line in out.split())
+        return int(values["X"]), int(values["Y"])
+
+    def move_to_screen(self, x, y):
+        # xdotool's own --sync waits forever when the pointer is already there.
+        self.run(["xdotool", "mousemove", str(x), str(y)])
+        wait_until(lambda: self.pointer() == (x, y), what="the pointer at %d,%d" % (x, y))
+
+    def move(self, window, x, y):
+        info = self.window_info(window)
+        self.move_to_screen(info["x"] + x, info["y"] + y)
+
+    def click(self, window, x, y, button=1):
+        """Moves the pointer to (x, y) of the window's client area and clicks there."""
+        self.move(window, x, y)
+        self.run(["xdotool", "click", str(button)])
+
+    def key(self, *keys):
+        self.run(["xdotool", "key", "--delay", "60"] + list(keys))
+
+    def type_text(self, text):
+        self.run(["xdotool", "type", "--delay", "80", text])
+
+    # --- pixels -----------------------------------------------------------------------------
+
+    def capture(self, window):
+        blob = subprocess.run(["import", "-window", str(window), "-depth", "8", "ppm:-"], env=self.env,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60).stdout
+        return parse_ppm(blob) if blob else None
+
+    def save_png(self, window, path):
+        self.run(["import", "-window", str(window), path])
