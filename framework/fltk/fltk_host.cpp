@@ -70,13 +70,34 @@ void FltkHost::Show(Application& app) {
   // Placed as designed: the window manager is asked beforehand which frame it will draw, so
   // the frame's outer corner lands at the form's Left and Top.
   frame_ = fltk::RequestFrameExtents(form->ClientWidth(), form->ClientHeight());
+  placementChecked_ = false;
+  Fl::add_system_handler(OnSystemEvent, this);
   fltk::ShowAt(*window_, form->Left(), form->Top(), frame_, form->GetFormStyle() == FormStyle::fsStayOnTop);
   window_->make_current();
   fltk::SuppressGraphicsExposures();
   ProgramTimeout();
 }
 
+int FltkHost::OnSystemEvent(void* xevent, void* self) {
+  auto* host = static_cast<FltkHost*>(self);
+  if (host->placementChecked_ || !host->window_ || !fltk::IsFrameExtentsChange(xevent, *host->window_))
+    return 0;
+  // A window manager that did not answer the question beforehand, or answered it wrongly,
+  // has now framed the window: it is moved so the frame's corner is where it belongs.
+  host->placementChecked_ = true;
+  FrameExtents real;
+  if (!fltk::ReadFrameExtents(*host->window_, real)) return 0;
+  const FrameExtents promised = host->frame_;
+  host->frame_ = real;
+  if (real.left != promised.left || real.top != promised.top) {
+    const Form& form = host->window_->GetForm();
+    fltk::MoveTo(*host->window_, form.Left(), form.Top(), real);
+  }
+  return 0;  // FLTK goes on with the event as usual
+}
+
 void FltkHost::HideWindow() {
+  Fl::remove_system_handler(OnSystemEvent);
   if (!window_) return;
   window_->hide();
   window_.reset();

@@ -66,6 +66,7 @@ class FltkHost : public Host {
   static void OnTimeout(void* self);
   static void OnWake(void* self);
   static void OnFd(int fd, void* self);
+  static int OnSystemEvent(void* xevent, void* self);
   void ProgramTimeout();
   void ApplyIcon();
   void HideWindow();
@@ -77,7 +78,9 @@ class FltkHost : public Host {
   std::unique_ptr<fltk::FormWindow> window_;
   Xpm icon_ = nullptr;
   FrameExtents frame_;
-  bool frameKnown_ = false;
+  // The window was placed with the frame the window manager promised; once it reports the
+  // real one, the place is checked once more.
+  bool placementChecked_ = false;
   bool timeoutArmed_ = false;
   std::map<int, std::function<void()>> fds_;
 };

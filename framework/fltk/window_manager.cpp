@@ -204,6 +204,12 @@ void ShowAt(Fl_Window& window, int left, int top, const FrameExtents& frame, boo
   XFlush(d);
 }
 
+bool IsFrameExtentsChange(const void* xevent, const Fl_Window& window) {
+  const auto* e = static_cast<const XEvent*>(xevent);
+  return e->type == PropertyNotify && e->xproperty.window == fl_xid(&window) &&
+         e->xproperty.atom == Intern("_NET_FRAME_EXTENTS") && e->xproperty.state == PropertyNewValue;
+}
+
 void MoveTo(Fl_Window& window, int left, int top, const FrameExtents& frame) {
   window.position(left + frame.left, top + frame.top);
   XFlush(fl_display);

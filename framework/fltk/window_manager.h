@@ -23,6 +23,10 @@ bool ReadFrameExtents(const Fl_Window& window, FrameExtents& out);
 // position and state are complete, so it neither places it itself nor restacks it later.
 void ShowAt(Fl_Window& window, int left, int top, const FrameExtents& frame, bool above);
 
+// Whether an X event (as FLTK's system handlers get it) tells that the window manager has
+// set or changed the window's frame extents.
+bool IsFrameExtentsChange(const void* xevent, const Fl_Window& window);
+
 // Moves a shown window's outer top-left corner to left, top.
 void MoveTo(Fl_Window& window, int left, int top, const FrameExtents& frame);
 

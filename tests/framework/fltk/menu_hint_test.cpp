@@ -5,6 +5,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Tooltip.H>
 #include <FL/Fl_Window.H>
+#include <FL/x.H>
 #include <X11/keysym.h>
 
 #include "tests/framework/fltk/fltk_fixture.h"
@@ -15,16 +16,16 @@ namespace {
 
 class MenuTest : public FltkTest {
  protected:
-  // The menu as the X server shows it: a mapped override-redirect window of ours.
-  bool MenuShown() {
+  static Fl_Window* Menu() {
     for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
-      if (w->menu_window() && w->visible()) return true;
-    return false;
+      if (w->menu_window() && w->visible()) return w;
+    return nullptr;
   }
+  bool MenuShown() { return Menu() != nullptr; }
+  // Where the X server shows the menu, once it is really mapped.
   bool MenuCorner(int& rootX, int& rootY) {
-    for (XWindow w : driver->MappedPopups())
-      if (driver->Origin(w, rootX, rootY)) return true;
-    return false;
+    Fl_Window* menu = Menu();
+    return menu && driver->Viewable(fl_xid(menu)) && driver->Origin(fl_xid(menu), rootX, rootY);
   }
   bool Logged(const std::string& entry) const { return form->Count(entry) > 0; }
   int ItemClicks() const {
@@ -118,15 +119,19 @@ class HintTest : public FltkTest {
     Fl_Tooltip::delay(0.5f);
     FltkTest::TearDown();
   }
+  static Fl_Window* TipWindow() {
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+      if (w->tooltip_window() && w->visible()) return w;
+    return nullptr;
+  }
   // The text of the tooltip FLTK shows, or "" when none is shown.
   static std::string Tooltip() {
-    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
-      if (w->tooltip_window() && w->visible() && w->label()) return w->label();
-    return {};
+    Fl_Window* w = TipWindow();
+    return w && w->label() ? w->label() : "";
   }
   bool ShowsTip(const std::string& text) {
     // FLTK's own idea of the tooltip, and the X server's: the window is really mapped.
-    return Until([&] { return Tooltip() == text && !driver->MappedPopups().empty(); }, 5.0);
+    return Until([&] { return Tooltip() == text && driver->Viewable(fl_xid(TipWindow())); }, 5.0);
   }
 };
 

@@ -241,18 +241,4 @@ int XDriver::MapsSeen() {
   return maps;
 }
 
-std::vector<XWindow> XDriver::MappedPopups() {
-  std::vector<XWindow> out;
-  Window root, parent, *children = nullptr;
-  unsigned int n = 0;
-  if (!XQueryTree(display_, Root(), &root, &parent, &children, &n)) return out;
-  for (unsigned int i = 0; i < n; ++i) {
-    XWindowAttributes a;
-    if (XGetWindowAttributes(display_, children[i], &a) && a.override_redirect && a.map_state == IsViewable)
-      out.push_back(children[i]);
-  }
-  if (children) XFree(children);
-  return out;
-}
-
 }  // namespace fltk_test

@@ -63,8 +63,6 @@ class XDriver {
   // Counts the top-level windows mapped from now on.
   void WatchTopLevels();
   int MapsSeen();
-  // Mapped override-redirect windows: menus and tooltips.
-  std::vector<XWindow> MappedPopups();
 
  private:
   _XDisplay* display_;

@@ -107,10 +107,12 @@ void XSession::StartWindowManager() {
   setenv("XDG_CONFIG_HOME", configHome_.c_str(), 1);
   const char* const argv[] = {"openbox", "--sm-disable", nullptr};
   wm_ = Spawn(argv, -1);
-  // Ready once it names its check window on the root.
+  // Ready once it frames a window: naming its check window on the root comes earlier.
   ::Display* d = XOpenDisplay(display_.c_str());
   if (!d) return;
-  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 20, 20, 0, 0, 0);
+  XMapWindow(d, probe);
+  const Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   bool ready = false;
   while (!ready && std::chrono::steady_clock::now() < deadline) {
@@ -118,13 +120,14 @@ void XSession::StartWindowManager() {
     int format;
     unsigned long n, after;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type, &format, &n,
-                           &after, &data) == Success &&
-        n > 0)
+    if (XGetWindowProperty(d, probe, extents, 0, 4, False, AnyPropertyType, &type, &format, &n, &after,
+                           &data) == Success &&
+        n == 4)
       ready = true;
     if (data) XFree(data);
     if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  XDestroyWindow(d, probe);
   XCloseDisplay(d);
   if (!ready) Stop(wm_);
 }
