@@ -53,6 +53,7 @@ TEST_F(TimerTest, TimersKeepFiringWhileOurMessageBoxIsOpenAndEnterClosesIt) {
   fw::Timer counter(app->Timers(), "Counter", 70, true);
   int ticks = 0, ticksWhenOpened = -1, ticksWhenClosed = -1;
   bool enterSent = false;
+  int inkSpan = -1;
   std::vector<std::string> boxClass;
   std::optional<std::string> boxTitle, transientFor;
   opener.OnTimer = [&] {
@@ -67,6 +68,17 @@ TEST_F(TimerTest, TimersKeepFiringWhileOurMessageBoxIsOpenAndEnterClosesIt) {
     Fl_Window* box = OpenBox();
     if (!box || enterSent || ticks - ticksWhenOpened < 3 || !driver->Viewable(fl_xid(box))) return;
     const XWindow w = fl_xid(box);
+    // The text is drawn as it is: the widest line, with its '@' and "%s", spans the ink
+    // between the first and the last dark pixel above the OK button (small text is
+    // antialiased, so few pixels are fully black).
+    const int textBottom = box->child(0)->y();
+    const auto pixels = driver->Pixels(w, {0, 0, box->w(), textBottom});
+    int first = box->w(), last = -1;
+    for (int y = 0; y < textBottom; ++y)
+      for (int x = 0; x < box->w(); ++x)
+        if (const fw::Color c = pixels[y * box->w() + x]; c.r < 96 && c.g < 96 && c.b < 96)
+          first = std::min(first, x), last = std::max(last, x);
+    inkSpan = last - first + 1;
     boxClass = driver->WmClass(w);
     boxTitle = driver->StringProperty(w, "_NET_WM_NAME", "UTF8_STRING");
     transientFor = driver->StringProperty(w, "WM_TRANSIENT_FOR", "WINDOW");
@@ -77,6 +89,7 @@ TEST_F(TimerTest, TimersKeepFiringWhileOurMessageBoxIsOpenAndEnterClosesIt) {
   };
   ASSERT_TRUE(Until([&] { return ticksWhenClosed >= 0; }));
   EXPECT_GE(ticksWhenClosed - ticksWhenOpened, 3) << "ticks counted while the box was open";
+  EXPECT_GE(inkSpan, host->TextWidth(fw::Font{}, "mail@example.org 100%s") - 3);
   EXPECT_EQ(boxClass, (std::vector<std::string>{"QuorvaneMessage", "QuorvaneMessage"}));
   EXPECT_EQ(boxTitle, "Quorvane v1.0");
   EXPECT_FALSE(transientFor) << "the box belongs to no window";
