@@ -9,7 +9,7 @@
 namespace fltk_test {
 namespace {
 
-class InputTest : public FltkTest {
+class FltkInputTest : public FltkTest {
  protected:
   int Clicks() const {
     int n = 0;
@@ -19,7 +19,7 @@ class InputTest : public FltkTest {
   bool Logged(const std::string& entry) const { return form->Count(entry) > 0; }
 };
 
-TEST_F(InputTest, ClickGoesToTheTopmostElementUnderThePointer) {
+TEST_F(FltkInputTest, ClickGoesToTheTopmostElementUnderThePointer) {
   struct Case {
     int x, y;
     const char* expected;
@@ -42,7 +42,7 @@ TEST_F(InputTest, ClickGoesToTheTopmostElementUnderThePointer) {
   }
 }
 
-TEST_F(InputTest, LeftPressHoldsThePointerToThePressedElementUntilRelease) {
+TEST_F(FltkInputTest, LeftPressHoldsThePointerToThePressedElementUntilRelease) {
   MoveTo(12, 20);
   Settle();
   form->ClearLog();
@@ -61,7 +61,7 @@ TEST_F(InputTest, LeftPressHoldsThePointerToThePressedElementUntilRelease) {
   ASSERT_TRUE(Until([&] { return Logged("Label.move"); }));
 }
 
-TEST_F(InputTest, SecondPressOfADoubleClickIsAClickOnlyOnButtons) {
+TEST_F(FltkInputTest, SecondPressOfADoubleClickIsAClickOnlyOnButtons) {
   MoveTo(TestForm::kBackgroundX, TestForm::kBackgroundY);
   Settle();
   form->ClearLog();
@@ -79,7 +79,7 @@ TEST_F(InputTest, SecondPressOfADoubleClickIsAClickOnlyOnButtons) {
   ASSERT_TRUE(Until([&] { return form->Count("Button.click") == 2; }));
 }
 
-TEST_F(InputTest, EscPressesTheShownCancelButtonAndNeverClosesTheWindow) {
+TEST_F(FltkInputTest, EscPressesTheShownCancelButtonAndNeverClosesTheWindow) {
   driver->Key(XK_Escape);
   ASSERT_TRUE(Until([&] { return form->Count("Cancel.click") == 1; }));
 
@@ -93,7 +93,7 @@ TEST_F(InputTest, EscPressesTheShownCancelButtonAndNeverClosesTheWindow) {
   EXPECT_TRUE(driver->Viewable(xid));
 }
 
-TEST_F(InputTest, TypingEditsTheFocusedEditBox) {
+TEST_F(FltkInputTest, TypingEditsTheFocusedEditBox) {
   ClickAt(150, 70);
   ASSERT_EQ(form->Focused(), &form->edit);
   driver->Key(XK_1);
@@ -110,7 +110,7 @@ TEST_F(InputTest, TypingEditsTheFocusedEditBox) {
   ASSERT_TRUE(Until([&] { return form->edit.Text() == "0 5"; }));
 }
 
-TEST_F(InputTest, TabAndShiftTabMoveTheFocusAndSpaceTicksTheCheckBox) {
+TEST_F(FltkInputTest, TabAndShiftTabMoveTheFocusAndSpaceTicksTheCheckBox) {
   ASSERT_EQ(form->Focused(), nullptr);
   driver->Key(XK_Tab);
   ASSERT_TRUE(Until([&] { return form->Focused() == &form->button; }));
@@ -124,7 +124,7 @@ TEST_F(InputTest, TabAndShiftTabMoveTheFocusAndSpaceTicksTheCheckBox) {
   ASSERT_TRUE(Until([&] { return form->check.Checked(); }));
 }
 
-TEST_F(InputTest, CloseBoxTerminatesTheApplication) {
+TEST_F(FltkInputTest, CloseBoxTerminatesTheApplication) {
   driver->SendDeleteWindow(xid);
   EXPECT_TRUE(Until([&] { return app->Terminated(); }));
 }

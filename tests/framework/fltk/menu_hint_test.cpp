@@ -14,7 +14,7 @@
 namespace fltk_test {
 namespace {
 
-class MenuTest : public FltkTest {
+class FltkMenuTest : public FltkTest {
  protected:
   static Fl_Window* Menu() {
     for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
@@ -36,7 +36,7 @@ class MenuTest : public FltkTest {
   }
 };
 
-TEST_F(MenuTest, OpensAtTheRightReleaseWithItsCornerAtThePointerAndTakesAnAccessKey) {
+TEST_F(FltkMenuTest, OpensAtTheRightReleaseWithItsCornerAtThePointerAndTakesAnAccessKey) {
   int ox = 0, oy = 0;
   ASSERT_TRUE(driver->Origin(xid, ox, oy));
   MoveTo(100, 20);  // over the label
@@ -58,7 +58,7 @@ TEST_F(MenuTest, OpensAtTheRightReleaseWithItsCornerAtThePointerAndTakesAnAccess
   EXPECT_FALSE(MenuShown());
 }
 
-TEST_F(MenuTest, OpensOverEveryPartOfTheWindowAndEscChoosesNothing) {
+TEST_F(FltkMenuTest, OpensOverEveryPartOfTheWindowAndEscChoosesNothing) {
   struct Case {
     const char* where;
     int x, y;
@@ -90,7 +90,7 @@ TEST_F(MenuTest, OpensOverEveryPartOfTheWindowAndEscChoosesNothing) {
   }
 }
 
-TEST_F(MenuTest, ALeftClickOnAnItemChoosesIt) {
+TEST_F(FltkMenuTest, ALeftClickOnAnItemChoosesIt) {
   int menuX = -1, menuY = -1;
   Script script;
   script.Then([&] { return MenuShown() && MenuCorner(menuX, menuY); },
@@ -108,7 +108,7 @@ TEST_F(MenuTest, ALeftClickOnAnItemChoosesIt) {
   EXPECT_EQ(ItemClicks(), 1);
 }
 
-class HintTest : public FltkTest {
+class FltkHintTest : public FltkTest {
  protected:
   void SetUp() override {
     FltkTest::SetUp();
@@ -135,7 +135,7 @@ class HintTest : public FltkTest {
   }
 };
 
-TEST_F(HintTest, TooltipShowsTheHintOfTheElementUnderThePointer) {
+TEST_F(FltkHintTest, TooltipShowsTheHintOfTheElementUnderThePointer) {
   MoveTo(12, 20);
   EXPECT_TRUE(ShowsTip("Red hint"));
   MoveTo(30, 30);  // the blue picture has its hints off
@@ -146,7 +146,7 @@ TEST_F(HintTest, TooltipShowsTheHintOfTheElementUnderThePointer) {
   EXPECT_TRUE(ShowsTip("Window hint"));
 }
 
-TEST_F(HintTest, LeavingTheWindowHidesTheTipAndComingBackShowsItAgain) {
+TEST_F(FltkHintTest, LeavingTheWindowHidesTheTipAndComingBackShowsItAgain) {
   MoveTo(12, 20);
   ASSERT_TRUE(ShowsTip("Red hint"));
   int ox = 0, oy = 0;
@@ -157,7 +157,7 @@ TEST_F(HintTest, LeavingTheWindowHidesTheTipAndComingBackShowsItAgain) {
   EXPECT_TRUE(ShowsTip("Red hint"));
 }
 
-TEST_F(HintTest, APressTakesTheTipAwayUntilTheNextHint) {
+TEST_F(FltkHintTest, APressTakesTheTipAwayUntilTheNextHint) {
   MoveTo(12, 20);
   ASSERT_TRUE(ShowsTip("Red hint"));
   driver->Click(1);

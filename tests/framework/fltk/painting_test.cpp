@@ -16,9 +16,9 @@ using fw::Color;
 
 constexpr Color kRed{255, 0, 0}, kBlue{0, 0, 255}, kGreen{0, 255, 0};
 
-using PaintingTest = FltkTest;
+using FltkPaintingTest = FltkTest;
 
-TEST_F(PaintingTest, PicturesShowTheFormThroughTheirTransparentPixelsAndStackInCreationOrder) {
+TEST_F(FltkPaintingTest, PicturesShowTheFormThroughTheirTransparentPixelsAndStackInCreationOrder) {
   EXPECT_EQ(PixelAt(9, 9), fw::clGray) << "transparent corner of the red picture";
   EXPECT_EQ(PixelAt(20, 12), kRed);
   EXPECT_EQ(PixelAt(30, 30), kBlue) << "the later picture lies over the earlier one";
@@ -31,7 +31,7 @@ TEST_F(PaintingTest, PicturesShowTheFormThroughTheirTransparentPixelsAndStackInC
   EXPECT_EQ(PixelAt(TestForm::kBackgroundX, TestForm::kBackgroundY), fw::clBlack);
 }
 
-TEST_F(PaintingTest, LabelIsOpaqueWithItsOwnBackgroundAndTextColour) {
+TEST_F(FltkPaintingTest, LabelIsOpaqueWithItsOwnBackgroundAndTextColour) {
   const auto pixels = driver->Pixels(xid, {60, 8, 80, 24});
   ASSERT_EQ(pixels.size(), 80u * 24u);
   EXPECT_EQ(pixels.back(), fw::clWhite) << "the label's own background, bottom-right";
@@ -51,7 +51,7 @@ TEST_F(PaintingTest, LabelIsOpaqueWithItsOwnBackgroundAndTextColour) {
   EXPECT_LE(firstInkCol, 4);
 }
 
-TEST_F(PaintingTest, CentredStatusTextInThePanelUsesItsFontColour) {
+TEST_F(FltkPaintingTest, CentredStatusTextInThePanelUsesItsFontColour) {
   const fw::Rect inner = form->panel.InnerRect();
   const auto pixels = driver->Pixels(xid, inner);
   ASSERT_FALSE(pixels.empty());
@@ -65,7 +65,7 @@ TEST_F(PaintingTest, CentredStatusTextInThePanelUsesItsFontColour) {
   EXPECT_NEAR(left, inner.width - 1 - right, 4);
 }
 
-TEST_F(PaintingTest, WindowedControlLiesAboveAPictureMadeAfterIt) {
+TEST_F(FltkPaintingTest, WindowedControlLiesAboveAPictureMadeAfterIt) {
   // The green picture overlaps the button's right part; the button's face covers it.
   const auto inside = PixelAt(205, 30);
   ASSERT_TRUE(inside);
@@ -74,7 +74,7 @@ TEST_F(PaintingTest, WindowedControlLiesAboveAPictureMadeAfterIt) {
   EXPECT_EQ(PixelAt(190, 40), kGreen) << "where the button does not reach";
 }
 
-TEST_F(PaintingTest, RepaintsOnlyWhatWasInvalidated) {
+TEST_F(FltkPaintingTest, RepaintsOnlyWhatWasInvalidated) {
   const int redBefore = form->red.paints, greenBefore = form->green.paints;
   // The label lies clear of both counting pictures.
   form->label.SetCaption("Xy");
@@ -90,13 +90,13 @@ TEST_F(PaintingTest, RepaintsOnlyWhatWasInvalidated) {
   EXPECT_EQ(PixelAt(30, 30), kRed);
 }
 
-TEST_F(PaintingTest, GraphicsExposuresAreOffOnFltksGc) {
+TEST_F(FltkPaintingTest, GraphicsExposuresAreOffOnFltksGc) {
   XGCValues values{};
   ASSERT_TRUE(XGetGCValues(fl_display, fl_gc, GCGraphicsExposures, &values));
   EXPECT_FALSE(values.graphics_exposures);
 }
 
-TEST_F(PaintingTest, DesignedFontMapsToLiberationSansWithTheLabelsWidths) {
+TEST_F(FltkPaintingTest, DesignedFontMapsToLiberationSansWithTheLabelsWidths) {
   EXPECT_EQ(fw::fltk::FontTable::Instance().FaceFor("MS Sans Serif"), "Liberation Sans");
   const fw::Font big{"MS Sans Serif", 19, true};
   struct Case {

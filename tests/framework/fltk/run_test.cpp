@@ -17,7 +17,7 @@
 namespace fltk_test {
 namespace {
 
-class RunTest : public ::testing::Test {
+class FltkRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(XSession::Current() && XSession::Current()->Running());
@@ -37,7 +37,7 @@ class RunTest : public ::testing::Test {
   TestForm* form = nullptr;
 };
 
-TEST_F(RunTest, AQuitRequestMadeBeforeRunStillShowsTheWindowOnce) {
+TEST_F(FltkRunTest, AQuitRequestMadeBeforeRunStillShowsTheWindowOnce) {
   driver->WatchTopLevels();
   app->Terminate();
   host->Run(*app);
@@ -45,7 +45,7 @@ TEST_F(RunTest, AQuitRequestMadeBeforeRunStillShowsTheWindowOnce) {
   EXPECT_EQ(host->WindowId(), 0u) << "hidden again when Run returns";
 }
 
-TEST_F(RunTest, DeliversTimerTicksUntilAHandlerTerminates) {
+TEST_F(FltkRunTest, DeliversTimerTicksUntilAHandlerTerminates) {
   fw::Timer timer(app->Timers(), "Timer", 30, true);
   int ticks = 0;
   timer.OnTimer = [&] {
@@ -55,7 +55,7 @@ TEST_F(RunTest, DeliversTimerTicksUntilAHandlerTerminates) {
   EXPECT_EQ(ticks, 3);
 }
 
-TEST_F(RunTest, AWatchedDescriptorIsServedInsideTheLoop) {
+TEST_F(FltkRunTest, AWatchedDescriptorIsServedInsideTheLoop) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   std::string got;
@@ -79,7 +79,7 @@ TEST_F(RunTest, AWatchedDescriptorIsServedInsideTheLoop) {
   close(fds[1]);
 }
 
-TEST_F(RunTest, TheCloseBoxEndsRun) {
+TEST_F(FltkRunTest, TheCloseBoxEndsRun) {
   fw::Timer closer(app->Timers(), "Closer", 30, true);
   closer.OnTimer = [&] {
     closer.SetEnabled(false);

@@ -19,9 +19,9 @@
 namespace fltk_test {
 namespace {
 
-using TimerTest = FltkTest;
+using FltkTimerTest = FltkTest;
 
-TEST_F(TimerTest, TicksMissedWhileAHandlerBlocksMergeIntoOne) {
+TEST_F(FltkTimerTest, TicksMissedWhileAHandlerBlocksMergeIntoOne) {
   fw::Timer fast(app->Timers(), "Fast", 70, true);
   fw::Timer blocker(app->Timers(), "Blocker", 100, true);
   int fastTicks = 0, ticksAtBlockEnd = -1, ticksAtMarker = -1;
@@ -48,7 +48,7 @@ Fl_Window* OpenBox() {
   return nullptr;
 }
 
-TEST_F(TimerTest, TimersKeepFiringWhileOurMessageBoxIsOpenAndEnterClosesIt) {
+TEST_F(FltkTimerTest, TimersKeepFiringWhileOurMessageBoxIsOpenAndEnterClosesIt) {
   fw::Timer opener(app->Timers(), "Opener", 50, true);
   fw::Timer counter(app->Timers(), "Counter", 70, true);
   int ticks = 0, ticksWhenOpened = -1, ticksWhenClosed = -1;
@@ -96,7 +96,7 @@ TEST_F(TimerTest, TimersKeepFiringWhileOurMessageBoxIsOpenAndEnterClosesIt) {
   EXPECT_EQ(OpenBox(), nullptr);
 }
 
-TEST_F(TimerTest, AQuitRequestEndsAnOpenMessageBox) {
+TEST_F(FltkTimerTest, AQuitRequestEndsAnOpenMessageBox) {
   fw::Timer opener(app->Timers(), "Opener", 50, true);
   fw::Timer quitter(app->Timers(), "Quitter", 70, false);
   bool returned = false;
@@ -148,13 +148,13 @@ bool TextVisibleDuringBlock(fw::FltkHost& host, TestForm& form, XWindow xid, boo
   return seen;
 }
 
-TEST_F(TimerTest, UpdateNowPutsTheTextOnTheScreenBeforeTheHandlerBlocks) {
+TEST_F(FltkTimerTest, UpdateNowPutsTheTextOnTheScreenBeforeTheHandlerBlocks) {
   form->label.SetCaption("");
   Settle();
   EXPECT_TRUE(TextVisibleDuringBlock(*host, *form, xid, /*update=*/true));
 }
 
-TEST_F(TimerTest, WithoutUpdateNowNothingIsPaintedWhileTheHandlerBlocks) {
+TEST_F(FltkTimerTest, WithoutUpdateNowNothingIsPaintedWhileTheHandlerBlocks) {
   form->label.SetCaption("");
   Settle();
   EXPECT_FALSE(TextVisibleDuringBlock(*host, *form, xid, /*update=*/false));

@@ -18,9 +18,9 @@
 namespace fltk_test {
 namespace {
 
-using WindowSearchTest = FltkTest;
+using X11WindowSearchTest = FltkTest;
 
-TEST_F(WindowSearchTest, FindsTheMainWindowByClassAndTitleWithoutRegardToCase) {
+TEST_F(X11WindowSearchTest, FindsTheMainWindowByClassAndTitleWithoutRegardToCase) {
   platform::X11WindowSearch search;
   struct Case {
     const char* className;
@@ -43,7 +43,7 @@ TEST_F(WindowSearchTest, FindsTheMainWindowByClassAndTitleWithoutRegardToCase) {
   EXPECT_TRUE(search.Exists("TForm1", "Quorvane v1.0 - 00:00:01"));
 }
 
-TEST_F(WindowSearchTest, OurMessageBoxWithTheSameCaptionIsNeverTaken) {
+TEST_F(X11WindowSearchTest, OurMessageBoxWithTheSameCaptionIsNeverTaken) {
   form->SetCaption("Quorvane v1.0 - 00:00:05");
   Settle();
   platform::X11WindowSearch search;
@@ -69,7 +69,7 @@ TEST_F(WindowSearchTest, OurMessageBoxWithTheSameCaptionIsNeverTaken) {
   EXPECT_TRUE(*boxFound) << "the box itself is visible to the search, under its own class";
 }
 
-TEST_F(WindowSearchTest, LooksOneLevelBelowTheTopLevelsAndFallsBackToWmName) {
+TEST_F(X11WindowSearchTest, LooksOneLevelBelowTheTopLevelsAndFallsBackToWmName) {
   platform::X11WindowSearch search;
   const XWindow frame = driver->CreateWindow(driver->Root(), nullptr, nullptr, nullptr);
   const XWindow client = driver->CreateWindow(frame, "Wrapped", "Legacy title", nullptr);
@@ -84,7 +84,7 @@ TEST_F(WindowSearchTest, LooksOneLevelBelowTheTopLevelsAndFallsBackToWmName) {
   EXPECT_FALSE(search.Exists("wrapped", "legacy title"));
 }
 
-TEST(WindowSearchWithoutDisplay, FindsNothing) {
+TEST(X11WindowSearchWithoutDisplay, FindsNothing) {
   EXPECT_FALSE(platform::X11WindowSearch(":65000").Exists("TForm1", "Quorvane v1.0"));
   const char* saved = std::getenv("DISPLAY");
   const std::string display = saved ? saved : "";

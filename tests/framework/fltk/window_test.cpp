@@ -13,7 +13,7 @@
 namespace fltk_test {
 namespace {
 
-class WindowTest : public FltkTest {
+class FltkWindowTest : public FltkTest {
  protected:
   std::optional<std::string> Utf8(const char* property) {
     return driver->StringProperty(xid, property, "UTF8_STRING");
@@ -28,7 +28,7 @@ class WindowTest : public FltkTest {
   }
 };
 
-TEST_F(WindowTest, ClassCaptionAndIconNameAreSetAndFollowChanges) {
+TEST_F(FltkWindowTest, ClassCaptionAndIconNameAreSetAndFollowChanges) {
   EXPECT_EQ(driver->WmClass(xid), (std::vector<std::string>{"TForm1", "TForm1"}));
   EXPECT_EQ(Utf8("_NET_WM_NAME"), "Quorvane v1.0");
   EXPECT_EQ(driver->StringProperty(xid, "WM_NAME", "STRING"), "Quorvane v1.0");
@@ -41,7 +41,7 @@ TEST_F(WindowTest, ClassCaptionAndIconNameAreSetAndFollowChanges) {
   EXPECT_EQ(Utf8("_NET_WM_ICON_NAME"), "00:00:01");
 }
 
-TEST_F(WindowTest, FixedSizeMinimisableButNotMaximisable) {
+TEST_F(FltkWindowTest, FixedSizeMinimisableButNotMaximisable) {
   const auto hints = driver->NormalHints(xid);
   ASSERT_TRUE(hints);
   EXPECT_TRUE(hints->flags & PMinSize);
@@ -59,7 +59,7 @@ TEST_F(WindowTest, FixedSizeMinimisableButNotMaximisable) {
   EXPECT_EQ(motif[1], 1u | 2u | 16u);
 }
 
-TEST_F(WindowTest, IconComesFromThePictureWithItsTransparency) {
+TEST_F(FltkWindowTest, IconComesFromThePictureWithItsTransparency) {
   host->SetIcon(Icon());
   Settle();
   const auto icon = driver->LongProperty(xid, "_NET_WM_ICON", "CARDINAL");
@@ -71,13 +71,13 @@ TEST_F(WindowTest, IconComesFromThePictureWithItsTransparency) {
   EXPECT_EQ(icon[2 + 32 + 1] & 0xFFFFFFFFu, 0xFFFFFF00u) << "opaque yellow inside";
 }
 
-TEST_F(WindowTest, PlacedAsDesignedAndMovedWhenCentred) {
+TEST_F(FltkWindowTest, PlacedAsDesignedAndMovedWhenCentred) {
   EXPECT_TRUE(At(TestForm::kLeft, TestForm::kTop));
   form->SetPosition(fw::Position::poScreenCenter);
   EXPECT_TRUE(Until([&] { return At((1024 - TestForm::kWidth) / 2, (768 - TestForm::kHeight) / 2); }));
 }
 
-TEST_F(WindowTest, HeightChangesKeepTheTopEdgeAndRepaintWhatAppears) {
+TEST_F(FltkWindowTest, HeightChangesKeepTheTopEdgeAndRepaintWhatAppears) {
   int w = 0, h = 0;
   form->SetClientHeight(17);
   ASSERT_TRUE(Until([&] { return driver->Size(xid, w, h) && h == 17; }));
@@ -94,7 +94,7 @@ TEST_F(WindowTest, HeightChangesKeepTheTopEdgeAndRepaintWhatAppears) {
   })) << "the status text is back";
 }
 
-TEST_F(WindowTest, AlwaysOnTopIsInTheWindowStateFromTheStart) {
+TEST_F(FltkWindowTest, AlwaysOnTopIsInTheWindowStateFromTheStart) {
   EXPECT_TRUE(KeptOnTop());
   form->SetFormStyle(fw::FormStyle::fsNormal);
   EXPECT_TRUE(Until([&] { return !KeptOnTop(); }));

@@ -18,7 +18,7 @@
 namespace fltk_test {
 namespace {
 
-class WmTest : public FltkTest {
+class FltkWmTest : public FltkTest {
  protected:
   void SetUp() override {
     if (!XSession::Current() || !XSession::Current()->HasWindowManager())
@@ -43,7 +43,7 @@ class WmTest : public FltkTest {
   }
 };
 
-TEST_F(WmTest, TheFramesOuterCornerIsWhereTheFormWasDesigned) {
+TEST_F(FltkWmTest, TheFramesOuterCornerIsWhereTheFormWasDesigned) {
   EXPECT_TRUE(Until([&] { return FrameAt(TestForm::kLeft, TestForm::kTop); }));
   const fw::FrameExtents e = Extents();
   EXPECT_GT(e.top, 0) << "a title bar";
@@ -58,7 +58,7 @@ TEST_F(WmTest, TheFramesOuterCornerIsWhereTheFormWasDesigned) {
   EXPECT_EQ(reported.bottom, e.bottom);
 }
 
-TEST_F(WmTest, HeightChangesKeepTheFramesTopAndCentringCountsTheFrame) {
+TEST_F(FltkWmTest, HeightChangesKeepTheFramesTopAndCentringCountsTheFrame) {
   form->SetClientHeight(17);
   int w = 0, h = 0;
   ASSERT_TRUE(Until([&] { return driver->Size(xid, w, h) && h == 17; }));
@@ -72,7 +72,7 @@ TEST_F(WmTest, HeightChangesKeepTheFramesTopAndCentringCountsTheFrame) {
   EXPECT_TRUE(Until([&] { return FrameAt((1024 - outerW) / 2, (768 - outerH) / 2); }));
 }
 
-TEST_F(WmTest, AlwaysOnTopFromTheFirstMapAndSwitchedByFormStyle) {
+TEST_F(FltkWmTest, AlwaysOnTopFromTheFirstMapAndSwitchedByFormStyle) {
   EXPECT_TRUE(HasAtom("_NET_WM_STATE", "_NET_WM_STATE_ABOVE"));
   form->SetFormStyle(fw::FormStyle::fsNormal);
   EXPECT_TRUE(Until([&] { return !HasAtom("_NET_WM_STATE", "_NET_WM_STATE_ABOVE"); }));
@@ -80,7 +80,7 @@ TEST_F(WmTest, AlwaysOnTopFromTheFirstMapAndSwitchedByFormStyle) {
   EXPECT_TRUE(Until([&] { return HasAtom("_NET_WM_STATE", "_NET_WM_STATE_ABOVE"); }));
 }
 
-TEST_F(WmTest, CanBeMinimisedAndClosedButNeitherResizedNorMaximised) {
+TEST_F(FltkWmTest, CanBeMinimisedAndClosedButNeitherResizedNorMaximised) {
   ASSERT_TRUE(Until([&] { return !driver->AtomNames(xid, "_NET_WM_ALLOWED_ACTIONS").empty(); }));
   EXPECT_TRUE(HasAtom("_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MINIMIZE"));
   EXPECT_TRUE(HasAtom("_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_CLOSE"));
@@ -89,7 +89,7 @@ TEST_F(WmTest, CanBeMinimisedAndClosedButNeitherResizedNorMaximised) {
   EXPECT_FALSE(HasAtom("_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MAXIMIZE_VERT"));
 }
 
-TEST_F(WmTest, TheMenuCornerIsAtThePointerInsideTheFrame) {
+TEST_F(FltkWmTest, TheMenuCornerIsAtThePointerInsideTheFrame) {
   int ox = 0, oy = 0;
   ASSERT_TRUE(driver->Origin(xid, ox, oy));
   int menuX = -1, menuY = -1;
@@ -115,7 +115,7 @@ TEST_F(WmTest, TheMenuCornerIsAtThePointerInsideTheFrame) {
   EXPECT_EQ(menuY, oy + TestForm::kBackgroundY - 10);
 }
 
-TEST_F(WmTest, TheWindowSearchFindsTheManagedWindowThroughTheClientList) {
+TEST_F(FltkWmTest, TheWindowSearchFindsTheManagedWindowThroughTheClientList) {
   ASSERT_TRUE(Until([&] {
     const auto clients = driver->LongProperty(driver->Root(), "_NET_CLIENT_LIST", "WINDOW");
     return std::find(clients.begin(), clients.end(), xid) != clients.end();
