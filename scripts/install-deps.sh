@@ -7,7 +7,7 @@ packages=(
   # build
   build-essential cmake pkg-config clang-format
   libfltk1.3-dev libx11-dev libxft-dev libsystemd-dev libpulse-dev libsndfile1-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
   # run
   fonts-liberation2 xdg-utils
   # tests: X server, input and window tools, a window manager
