@@ -29,6 +29,7 @@ void Application::SetTitle(const std::string& title) {
   if (title_ == title) return;
   title_ = title;
   if (mainForm_) host_.WindowChanged(*mainForm_, WindowProperty::Title);
+  if (OnTitleChanged) OnTitleChanged(title_);
 }
 
 void Application::FormCreated(Form* f) {

@@ -27,6 +27,8 @@ class Application {
   void Initialize() {}
   const std::string& Title() const { return title_; }
   void SetTitle(const std::string& title);
+  // Runs after the title changed, for task-bar stand-ins beside the window's icon name.
+  std::function<void(const std::string& title)> OnTitleChanged;
   const std::string& HelpFile() const { return helpFile_; }
   void SetHelpFile(const std::string& file) { helpFile_ = file; }
 
