@@ -37,6 +37,15 @@ LABEL6 = (40, 64, 249, 24)
 CYAN, BLACK = (0, 255, 255), (0, 0, 0)
 
 
+def shows_overlay(image):
+    """Whether a capture shows the black countdown overlay rather than the grey window.
+
+    The shape covers all but the last row; the texts and the Cancel button take about a
+    tenth of it.
+    """
+    return image is not None and image.count(BLACK, 0, 0, 289, 137) > 0.75 * 289 * 137
+
+
 def installed_binary():
     prefix = os.environ.get("QUORVANE_E2E_PREFIX")
     if not prefix:
@@ -142,8 +151,19 @@ class E2ETestCase(unittest.TestCase):
     window_manager = False
 
     def setUp(self):
+        self.sessions = []
+        self.addCleanup(self._close_sessions)
+        self.new_session()
+
+    def new_session(self):
+        """A fresh world, for a case that ends the program; the earlier ones stay until the end."""
         self.s = Session(window_manager=self.window_manager)
-        self.addCleanup(self._close_session)
+        self.sessions.append(self.s)
+        return self.s
+
+    def observe(self, what, value):
+        """Reports what a test saw, for the verbose log."""
+        print("\n    observed %s: %s" % (what, value), end="", flush=True)
 
     def _failed(self):
         result = getattr(self._outcome, "result", None)
@@ -154,12 +174,13 @@ class E2ETestCase(unittest.TestCase):
                 return True
         return False
 
-    def _close_session(self):
+    def _close_sessions(self):
         failed = self._failed()
-        if failed:
-            print("\n===== logs of the failed test %s (kept in %s) =====\n%s" % (self.id(), self.s.root,
-                                                                                 self.s.logs()))
-        self.s.close(keep=failed)
+        for session in self.sessions:
+            if failed:
+                print("\n===== logs of the failed test %s (kept in %s) =====\n%s" % (self.id(), session.root,
+                                                                                     session.logs()))
+            session.close(keep=failed)
 
     def start_online(self, *args, prefix=(), ip_interface="ppp0"):
         """The program started, a modem call found and on line; returns (process, window, call)."""
