@@ -57,7 +57,7 @@ def installed_binary():
 
 
 class Session:
-    def __init__(self, window_manager=False):
+    def __init__(self, window_manager=False, nm_mock=True):
         self.root = tempfile.mkdtemp(prefix="quorvane-e2e-")
         for sub in ("home", "runtime", "work"):
             os.makedirs(os.path.join(self.root, sub), mode=0o700)
@@ -71,7 +71,8 @@ class Session:
             if window_manager:
                 self.x.start_window_manager()
             self.bus = PrivateBus(self.group, self.x.env)
-            self.nm = NetworkManagerMock(self.bus)
+            # A test with a real NetworkManager starts that on the bus instead.
+            self.nm = NetworkManagerMock(self.bus) if nm_mock else None
             self.logind = LogindMock(self.bus)
             self.sound = SoundServer(self.group, self.bus.env)
         except BaseException:
@@ -104,9 +105,9 @@ class Session:
         return wait_until(lambda: self.x.capture(window), what="a capture of the window")
 
     def close(self, keep=False):
+        self.group.stop_all()
         for cleanup in reversed(self.cleanups):
             cleanup()
-        self.group.stop_all()
         if not keep:
             shutil.rmtree(self.root, ignore_errors=True)
 
@@ -149,6 +150,7 @@ class ModemCall:
 
 class E2ETestCase(unittest.TestCase):
     window_manager = False
+    nm_mock = True
 
     def setUp(self):
         self.sessions = []
@@ -157,13 +159,13 @@ class E2ETestCase(unittest.TestCase):
 
     def new_session(self):
         """A fresh world, for a case that ends the program; the earlier ones stay until the end."""
-        self.s = Session(window_manager=self.window_manager)
+        self.s = Session(window_manager=self.window_manager, nm_mock=self.nm_mock)
         self.sessions.append(self.s)
         return self.s
 
     def observe(self, what, value):
         """Reports what a test saw, for the verbose log."""
-        print("\n    observed %s: %s" % (what, value), end="", flush=True)
+        print("\n    observed %s: %s" % (what, value), flush=True)
 
     def _failed(self):
         result = getattr(self._outcome, "result", None)
@@ -196,3 +198,20 @@ class E2ETestCase(unittest.TestCase):
     def assert_exits(self, proc, code=0, timeout=30):
         wait_until(lambda: not proc.running(), timeout=timeout, what="the program to end")
         self.assertEqual(proc.exit_code(), code, proc.log())
+
+    def watch_activity(self, window, enough, timeout=30):
+        """Captures the window until enough(seen) holds: distinct beacon frames, lit captures."""
+        seen = {"beacon": set(), "tx": 0, "rx": 0, "captures": 0}
+
+        def look():
+            image = self.s.capture(window)
+            seen["captures"] += 1
+            seen["beacon"].add(image.region(*BEACON))
+            seen["tx"] += image.count(CYAN, *TX_LIGHT) > 100
+            seen["rx"] += image.count(CYAN, *RX_LIGHT) > 100
+            return enough(seen)
+
+        wait_until(look, timeout=timeout, what="the activity display",
+                   describe=lambda: "%d beacon frames, TX lit %d, RX lit %d in %d captures" % (
+                       len(seen["beacon"]), seen["tx"], seen["rx"], seen["captures"]))
+        return seen

@@ -33,6 +33,13 @@ def require_namespaces(test):
         test.skipTest(problem)
 
 
+def start_udp_traffic(group, env, sender, echoer, address):
+    """Datagrams out of the sender's namespace and their echoes back in: both counters move."""
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "udp_traffic.py")
+    group.start("udp-echo", echoer.prefix() + ["/usr/bin/python3", script, "echo", "7777"], env)
+    group.start("udp-send", sender.prefix() + ["/usr/bin/python3", script, "send", address, "7777"], env)
+
+
 class Namespace:
     def __init__(self, name):
         self.name = name
@@ -88,10 +95,7 @@ class PointToPointLink:
         return int(tx), int(rx)
 
     def start_traffic(self, group, env):
-        """Datagrams out of ppp0 and their echoes back in: both counters move."""
-        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "udp_traffic.py")
-        group.start("udp-echo", self.remote.prefix() + ["/usr/bin/python3", script, "echo", "7777"], env)
-        group.start("udp-send", self.local.prefix() + ["/usr/bin/python3", script, "send", self.PEER, "7777"], env)
+        start_udp_traffic(group, env, self.local, self.remote, self.PEER)
 
     def delete(self):
         self.local.delete()

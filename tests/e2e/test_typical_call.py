@@ -3,7 +3,7 @@
 import re
 import unittest
 
-from harness import (BEACON, CLOCK_CAPTION, CYAN, RX_LIGHT, TX_LIGHT, E2ETestCase, ModemCall)
+from harness import CLOCK_CAPTION, E2ETestCase, ModemCall
 from netns import PointToPointLink, namespace_problem
 from procs import wait_until
 
@@ -48,12 +48,12 @@ class TypicalCall(E2ETestCase):
                 self.skipTest(problem)
             self.s.pointer_away()
             # Before any traffic the beacon already turns, but both lights stay idle.
-            quiet = self.watch(window, lambda seen: len(seen["beacon"]) >= 3)
+            quiet = self.watch_activity(window, lambda seen: len(seen["beacon"]) >= 3)
             self.assertEqual((quiet["tx"], quiet["rx"]), (0, 0), "a light was lit without traffic")
             quiet_since = self.s.recording.mark()
 
             link.start_traffic(self.s.group, self.s.env)
-            busy = self.watch(window, lambda seen: seen["tx"] >= 3 and seen["rx"] >= 3 and len(seen["beacon"]) >= 5)
+            busy = self.watch_activity(window, lambda seen: seen["tx"] >= 3 and seen["rx"] >= 3 and len(seen["beacon"]) >= 5)
             self.assertGreaterEqual(len(busy["beacon"]), 5)
             sent, received = link.counters()
             self.assertGreater(sent, 0)
@@ -63,23 +63,6 @@ class TypicalCall(E2ETestCase):
                                              if s.name == "SndRcv"]) >= 5, what="traffic clicks")
             self.assertTrue(clicks)
         self.assertTrue(proc.running())
-
-    def watch(self, window, enough, timeout=30):
-        """Captures the window until enough(seen) holds: distinct beacon frames, lit captures."""
-        seen = {"beacon": set(), "tx": 0, "rx": 0, "captures": 0}
-
-        def look():
-            image = self.s.capture(window)
-            seen["captures"] += 1
-            seen["beacon"].add(image.region(*BEACON))
-            seen["tx"] += image.count(CYAN, *TX_LIGHT) > 100
-            seen["rx"] += image.count(CYAN, *RX_LIGHT) > 100
-            return enough(seen)
-
-        wait_until(look, timeout=timeout, what="the activity display",
-                   describe=lambda: "%d beacon frames, TX lit %d, RX lit %d in %d captures" % (
-                       len(seen["beacon"]), seen["tx"], seen["rx"], seen["captures"]))
-        return seen
 
 
 if __name__ == "__main__":
