@@ -1,0 +1,140 @@
+#!/usr/bin/python3
+"""Prints the side-by-side table from what run.sh measured in WORK, with the ratios to the
+best peer and each target marked as met or missed.
+
+    report.py WORK TX_BYTES_PER_S RX_BYTES_PER_S
+"""
+import json
+import os
+import re
+import statistics
+import sys
+
+TICK = {"quorvane": "70/100/1000 ms", "wmnet": "70 ms", "xosview": "100 ms", "gkrellm": "100 ms",
+        "quorvane-seeking": "1500 ms"}
+LABEL = {"quorvane": "Quorvane, on line", "wmnet": "wmnet -d 70000", "xosview": "xosview, net meter",
+         "gkrellm": "gkrellm, ppp0 only", "quorvane-seeking": "Quorvane, seeking"}
+
+
+def key_values(path):
+    """Lines of 'name key=value key=value ...' as {name: {key: value}} (the last line wins),
+    or lists of them with many=True."""
+    rows = {}
+    if os.path.exists(path):
+        for line in open(path):
+            parts = line.split()
+            if parts:
+                values = dict(p.split("=", 1) for p in parts[1:] if "=" in p)
+                rows.setdefault(parts[0], []).append(values)
+    return rows
+
+
+def median(values):
+    values = [v for v in values if v is not None]
+    return statistics.median(values) if values else None
+
+
+def fmt(value, digits=2):
+    if value is None:
+        return "—"
+    if isinstance(value, float) and value >= 1000:
+        return f"{value:,.0f}"
+    return f"{value:.{digits}f}"
+
+
+def main():
+    work, tx, rx = sys.argv[1], sys.argv[2], sys.argv[3]
+    rounds = json.load(open(os.path.join(work, "rounds.json")))
+    names = [n for n in ("quorvane", "wmnet", "xosview", "gkrellm", "quorvane-seeking") if n in rounds[0]]
+    peers = [n for n in names if not n.startswith("quorvane")]
+
+    row = {}
+    for n in names:
+        row[n] = {m: median([r[n][m] for r in rounds]) for m in
+                  ("cpu_percent", "sched_cpu_percent", "wakeups_per_s", "rss_kb", "pss_kb")}
+    for n, runs in key_values(os.path.join(work, "startup.tsv")).items():
+        row.setdefault(n, {})["map_ms"] = median([float(r["map_ms"]) for r in runs if float(r["map_ms"]) >= 0])
+        row[n]["paint_ms"] = median([float(r["paint_ms"]) for r in runs if float(r["paint_ms"]) >= 0])
+    for n, runs in key_values(os.path.join(work, "alone.tsv")).items():
+        row.setdefault(n, {})["pss_alone_mb"] = int(runs[-1]["Pss:"]) / 1024
+        row[n]["rss_alone_mb"] = int(runs[-1]["Rss:"]) / 1024
+    for n, runs in key_values(os.path.join(work, "callgrind.tsv")).items():
+        r = runs[-1]
+        instructions, seconds, calls = int(r["instructions"]), float(r["seconds"]), int(r["calls"])
+        row.setdefault(n, {})["instr_per_70ms"] = instructions / (seconds / 0.070)
+        if n == "quorvane" and calls:
+            row[n]["instr_per_timer1"] = instructions / calls
+            row[n]["timer1_calls"] = calls
+
+    def best(metric):
+        values = [row[p].get(metric) for p in peers if row[p].get(metric) is not None]
+        return min(values) if values else None
+
+    def ratio(n, metric):
+        b = best(metric)
+        v = row[n].get(metric)
+        return f"{v / b:.2f}×" if v is not None and b else "—"
+
+    print(f"Traffic on ppp0: {tx} B/s out, {rx} B/s in. Medians of {len(rounds)} rounds of "
+          f"{rounds[0][names[0]]['seconds']:.0f} s; CPU is the sum over all threads.")
+    print()
+    header = ["program", "tick", "CPU % of a core (utime+stime)", "CPU % (scheduler run time)", "wakeups/s",
+              "user-space instructions per 70 ms", "PSS alone, MB", "RSS alone, MB", "map, ms", "first paint, ms"]
+    print("| " + " | ".join(header) + " |")
+    print("|" + "---|" * len(header))
+    for n in names:
+        r = row[n]
+        cells = [LABEL[n], TICK[n], fmt(r.get("cpu_percent")), fmt(r.get("sched_cpu_percent"), 3),
+                 fmt(r.get("wakeups_per_s"), 1), fmt(r.get("instr_per_70ms"), 0), fmt(r.get("pss_alone_mb"), 1),
+                 fmt(r.get("rss_alone_mb"), 1), fmt(r.get("map_ms"), 1), fmt(r.get("paint_ms"), 1)]
+        print("| " + " | ".join(cells) + " |")
+    if "quorvane" in row and peers:
+        q = "quorvane"
+        print("| Quorvane ÷ best peer | | " + " | ".join(ratio(q, m) for m in (
+            "cpu_percent", "sched_cpu_percent", "wakeups_per_s", "instr_per_70ms", "pss_alone_mb", "rss_alone_mb",
+            "map_ms", "paint_ms")) + " |")
+    print()
+    if row.get("quorvane", {}).get("instr_per_timer1"):
+        q = row["quorvane"]
+        print(f"Quorvane under callgrind: {q['timer1_calls']} beacon ticks, "
+              f"{q['instr_per_timer1']:,.0f} instructions per Timer1 tick (everything the process ran, divided "
+              f"by the ticks).")
+
+    # Targets.
+    q, s, w = row.get("quorvane", {}), row.get("quorvane-seeking", {}), row.get("wmnet", {})
+    checks = []
+
+    def check(what, ok, detail):
+        checks.append(f"  [{'met' if ok else 'MISSED'}] {what}: {detail}")
+
+    if q.get("cpu_percent") is not None:
+        check("CPU <= 0.25 % of a core", q["cpu_percent"] <= 0.25, f"{q['cpu_percent']:.3f} %")
+        if w.get("cpu_percent"):
+            x = q["cpu_percent"] / w["cpu_percent"]
+            check("CPU <= 0.9 x wmnet", x <= 0.9, f"{x:.2f} x")
+    instr = q.get("instr_per_timer1") or q.get("instr_per_70ms")
+    if instr:
+        check("instructions per 70 ms tick < 10,000", instr < 10000, f"{instr:,.0f}")
+        if w.get("instr_per_70ms"):
+            x = instr / w["instr_per_70ms"]
+            check("instructions < half of wmnet's", x < 0.5, f"{x:.2f} x")
+    if q.get("wakeups_per_s") is not None:
+        check("wakeups <= 24/s on line", q["wakeups_per_s"] <= 24, f"{q['wakeups_per_s']:.1f}/s")
+    if s.get("wakeups_per_s") is not None:
+        check("wakeups <= 1/s while seeking", s["wakeups_per_s"] <= 1, f"{s['wakeups_per_s']:.2f}/s")
+    if q.get("pss_alone_mb") is not None:
+        check("PSS alone < 7 MB", q["pss_alone_mb"] < 7, f"{q['pss_alone_mb']:.1f} MB")
+    if q.get("paint_ms") is not None:
+        check("first paint < 40 ms", q["paint_ms"] < 40, f"{q['paint_ms']:.1f} ms")
+    soak = os.path.join(work, "soak.txt")
+    if os.path.exists(soak):
+        m = re.search(r"RSS after 1 hour (\d+) kB, after ([\d.]+) days (\d+) kB: ([-+\d.]+) %", open(soak).read())
+        if m:
+            check(f"no RSS growth over {m.group(2)} virtual days", abs(float(m.group(4))) <= 1.0,
+                  f"{m.group(1)} kB -> {m.group(3)} kB ({m.group(4)} %)")
+    print("Targets:")
+    print("\n".join(checks))
+
+
+if __name__ == "__main__":
+    main()
