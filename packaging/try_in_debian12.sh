@@ -30,6 +30,8 @@ printf '#!/bin/sh\nexit 101\n' > "$root/usr/sbin/policy-rc.d"
 chmod +x "$root/usr/sbin/policy-rc.d"
 cp "$deb" "$root/tmp/"
 mount -t proc proc "$root/proc"
+# mmdebstrap leaves no package lists behind.
+chroot "$root" apt-get update -q
 chroot "$root" env DEBIAN_FRONTEND=noninteractive \
   apt-get install -y -q --no-install-recommends "/tmp/$(basename "$deb")"
 chroot "$root" quorvane --version
