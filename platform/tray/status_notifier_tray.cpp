@@ -1,0 +1,146 @@
+#include "platform/tray/status_notifier_tray.h"
+
+#include <unistd.h>
+
+#include <utility>
+
+#include "platform/tray/session_bus_address.h"
+#include "platform/tray/status_notifier_names.h"
+
+namespace platform {
+
+namespace {
+
+const char* const kWatcherOwnerRule =
+    "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
+    "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='org.kde.StatusNotifierWatcher'";
+
+}  // namespace
+
+StatusNotifierTray::StatusNotifierTray(ArgbPixmap icon, std::string title, std::function<void()> on_activate,
+                                       StatusNotifierTrayOptions options)
+    : icon_(std::move(icon)),
+      title_(std::move(title)),
+      on_activate_(std::move(on_activate)),
+      options_(std::move(options)),
+      tooltip_(title_) {
+  if (!Connect()) DropBus();
+}
+
+StatusNotifierTray::~StatusNotifierTray() {
+  DropBus();
+}
+
+bool StatusNotifierTray::Connect() {
+  // Only a bus that is already running is used; sd-bus itself never launches one, and the
+  // address check keeps "disabled:" and launch-only addresses away from it.
+  auto address = SessionBusAddressFromEnvironment();
+  if (!address) return false;
+  sd_bus* raw = nullptr;
+  if (sd_bus_new(&raw) < 0) return false;
+  bus_.reset(raw);
+  if (sd_bus_set_address(raw, address->c_str()) < 0 || sd_bus_set_bus_client(raw, 1) < 0 ||
+      // The session bus is the user's own: no per-method access checks.
+      sd_bus_set_trusted(raw, 1) < 0 ||
+      // Also bounds the connection's Hello, match installs and the name request.
+      sd_bus_set_method_call_timeout(raw, options_.call_timeout_usec) < 0) {
+    return false;
+  }
+  // Connecting a Unix socket does not wait; authentication and Hello run from Process().
+  if (sd_bus_start(raw) < 0) return false;
+  if (!ExportObject()) return false;
+
+  // The match goes out before the registration: a watcher that appears in between is seen
+  // by one or the other.
+  sd_bus_slot* slot = nullptr;
+  if (sd_bus_add_match_async(raw, &slot, kWatcherOwnerRule, &StatusNotifierTray::OnWatcherOwnerChanged,
+                             nullptr, this) < 0) {
+    return false;
+  }
+  watcher_match_.reset(slot);
+  std::string name = sni::kItemNamePrefix + std::to_string(::getpid()) + "-1";
+  if (sd_bus_request_name_async(raw, nullptr, name.c_str(), 0, nullptr, nullptr) < 0) return false;
+  service_name_ = std::move(name);
+  RegisterWithWatcher();
+  return true;
+}
+
+void StatusNotifierTray::DropBus() {
+  register_call_.reset();
+  watcher_match_.reset();
+  object_slot_.reset();
+  bus_.reset();
+  service_name_.clear();
+}
+
+void StatusNotifierTray::RegisterWithWatcher() {
+  // A newer watcher supersedes a registration still on its way to an older one.
+  register_call_.reset();
+  sd_bus_message* call = nullptr;
+  if (sd_bus_message_new_method_call(bus_.get(), &call, sni::kWatcherName, sni::kWatcherPath,
+                                     sni::kWatcherInterface, "RegisterStatusNotifierItem") < 0) {
+    return;
+  }
+  // Without a tray the item stays unregistered: no watcher is started on its behalf.
+  sd_bus_slot* slot = nullptr;
+  if (sd_bus_message_set_auto_start(call, 0) >= 0 &&
+      sd_bus_message_append(call, "s", service_name_.c_str()) >= 0 &&
+      sd_bus_call_async(bus_.get(), &slot, call, &StatusNotifierTray::OnRegisterReply, this,
+                        options_.call_timeout_usec) >= 0) {
+    register_call_.reset(slot);
+  }
+  sd_bus_message_unref(call);
+}
+
+int StatusNotifierTray::OnWatcherOwnerChanged(sd_bus_message* m, void* userdata, sd_bus_error*) {
+  const char* name = nullptr;
+  const char* old_owner = nullptr;
+  const char* new_owner = nullptr;
+  if (sd_bus_message_read(m, "sss", &name, &old_owner, &new_owner) < 0) return 0;
+  if (new_owner[0] != '\0') static_cast<StatusNotifierTray*>(userdata)->RegisterWithWatcher();
+  return 0;
+}
+
+int StatusNotifierTray::OnRegisterReply(sd_bus_message*, void*, sd_bus_error*) {
+  // Success needs nothing more, and a failure (no watcher, a timeout) is retried only when
+  // a watcher takes the name: nothing a user could act on, so nothing is reported.
+  return 0;
+}
+
+void StatusNotifierTray::SetTooltip(const std::string& text) {
+  if (text == tooltip_) return;
+  tooltip_ = text;
+  if (!bus_) return;
+  // A failure here means the connection is going; Process() finds that out.
+  (void)sd_bus_emit_signal(bus_.get(), sni::kItemPath, sni::kItemInterface, "NewToolTip", nullptr);
+}
+
+int StatusNotifierTray::EventFd() const {
+  return bus_ ? sd_bus_get_fd(bus_.get()) : -1;
+}
+
+int StatusNotifierTray::EventMask() {
+  if (!bus_) return 0;
+  int events = sd_bus_get_events(bus_.get());
+  return events < 0 ? 0 : events;
+}
+
+std::uint64_t StatusNotifierTray::TimeoutUsec() {
+  std::uint64_t usec = UINT64_MAX;
+  if (bus_ && sd_bus_get_timeout(bus_.get(), &usec) < 0) return UINT64_MAX;
+  return usec;
+}
+
+void StatusNotifierTray::Process() {
+  while (bus_) {
+    int r = sd_bus_process(bus_.get(), nullptr);
+    if (r < 0) {
+      // The session bus went away: the desktop session is ending, so the item ends too.
+      DropBus();
+      return;
+    }
+    if (r == 0) return;
+  }
+}
+
+}  // namespace platform
