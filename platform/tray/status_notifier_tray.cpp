@@ -15,6 +15,10 @@ const char* const kWatcherOwnerRule =
     "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
     "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='org.kde.StatusNotifierWatcher'";
 
+// RequestName's answers that leave the name with us.
+constexpr std::uint32_t kNamePrimaryOwner = 1;
+constexpr std::uint32_t kNameAlreadyOwner = 4;
+
 }  // namespace
 
 StatusNotifierTray::StatusNotifierTray(ArgbPixmap icon, std::string title, std::function<void()> on_activate,
@@ -50,27 +54,48 @@ bool StatusNotifierTray::Connect() {
   if (sd_bus_start(raw) < 0) return false;
   if (!ExportObject()) return false;
 
-  // The match goes out before the registration: a watcher that appears in between is seen
-  // by one or the other.
+  // The match goes out before the name request, whose answer starts the registration: a
+  // watcher that appears in between is seen by one or the other.
   sd_bus_slot* slot = nullptr;
   if (sd_bus_add_match_async(raw, &slot, kWatcherOwnerRule, &StatusNotifierTray::OnWatcherOwnerChanged,
                              nullptr, this) < 0) {
     return false;
   }
   watcher_match_.reset(slot);
+  // Registration waits for the name: the watcher must find the item at the name it is given.
   std::string name = sni::kItemNamePrefix + std::to_string(::getpid()) + "-1";
-  if (sd_bus_request_name_async(raw, nullptr, name.c_str(), 0, nullptr, nullptr) < 0) return false;
+  if (sd_bus_request_name_async(raw, &slot, name.c_str(), 0, &StatusNotifierTray::OnNameReply, this) < 0) {
+    return false;
+  }
+  name_request_.reset(slot);
   service_name_ = std::move(name);
-  RegisterWithWatcher();
   return true;
+}
+
+int StatusNotifierTray::OnNameReply(sd_bus_message* m, void* userdata, sd_bus_error*) {
+  auto* self = static_cast<StatusNotifierTray*>(userdata);
+  std::uint32_t result = 0;
+  bool owned = !sd_bus_message_is_method_error(m, nullptr) && sd_bus_message_read(m, "u", &result) > 0 &&
+               (result == kNamePrimaryOwner || result == kNameAlreadyOwner);
+  if (!owned) {
+    // Watchers also accept a unique name and then look for the item at its usual path.
+    const char* unique = nullptr;
+    if (sd_bus_get_unique_name(self->bus_.get(), &unique) < 0) return 0;
+    self->service_name_ = unique;
+  }
+  self->name_settled_ = true;
+  self->RegisterWithWatcher();
+  return 0;
 }
 
 void StatusNotifierTray::DropBus() {
   register_call_.reset();
+  name_request_.reset();
   watcher_match_.reset();
   object_slot_.reset();
   bus_.reset();
   service_name_.clear();
+  name_settled_ = false;
 }
 
 void StatusNotifierTray::RegisterWithWatcher() {
@@ -97,7 +122,9 @@ int StatusNotifierTray::OnWatcherOwnerChanged(sd_bus_message* m, void* userdata,
   const char* old_owner = nullptr;
   const char* new_owner = nullptr;
   if (sd_bus_message_read(m, "sss", &name, &old_owner, &new_owner) < 0) return 0;
-  if (new_owner[0] != '\0') static_cast<StatusNotifierTray*>(userdata)->RegisterWithWatcher();
+  auto* self = static_cast<StatusNotifierTray*>(userdata);
+  // Before the name is settled the name reply registers with whichever watcher is there.
+  if (new_owner[0] != '\0' && self->name_settled_) self->RegisterWithWatcher();
   return 0;
 }
 

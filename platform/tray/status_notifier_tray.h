@@ -43,7 +43,9 @@ class StatusNotifierTray {
   void SetTooltip(const std::string& text);
   const std::string& tooltip() const { return tooltip_; }
 
-  // The well-known name the item owns (org.kde.StatusNotifierItem-<pid>-1); empty without a bus.
+  // The name the item registers under: org.kde.StatusNotifierItem-<pid>-1, or its unique
+  // connection name when another process (in another PID namespace) holds that one. Empty
+  // without a bus.
   const std::string& service_name() const { return service_name_; }
 
   // Joining the GUI loop.
@@ -66,6 +68,7 @@ class StatusNotifierTray {
   bool Connect();
   void DropBus();
   void RegisterWithWatcher();
+  static int OnNameReply(sd_bus_message* m, void* userdata, sd_bus_error* error);
   static int OnWatcherOwnerChanged(sd_bus_message* m, void* userdata, sd_bus_error* error);
   static int OnRegisterReply(sd_bus_message* m, void* userdata, sd_bus_error* error);
 
@@ -83,10 +86,12 @@ class StatusNotifierTray {
   StatusNotifierTrayOptions options_;
   std::string tooltip_;
   std::string service_name_;
+  bool name_settled_ = false;  // the name request has been answered; registering may start
 
   BusPtr bus_;
   SlotPtr object_slot_;
   SlotPtr watcher_match_;
+  SlotPtr name_request_;
   SlotPtr register_call_;  // the registration in flight, if any
 };
 

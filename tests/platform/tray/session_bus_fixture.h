@@ -52,6 +52,7 @@ class Desktop {
   Desktop(const Desktop&) = delete;
   Desktop& operator=(const Desktop&) = delete;
   bool ok() const { return bus_ != nullptr; }
+  sd_bus* bus() const { return bus_; }
 
   // Exports a watcher that records registrations, and takes or gives up the watcher's name.
   bool BecomeWatcher();
