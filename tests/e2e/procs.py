@@ -39,7 +39,7 @@ def wait_until(condition, timeout=DEFAULT_DEADLINE, what="condition", interval=0
 
 def base_environment(root):
     """The environment every child starts from: no inherited buses, display or sound."""
-    return {
+    env = {
         "PATH": "/usr/sbin:/usr/bin:/sbin:/bin",
         "HOME": os.path.join(root, "home"),
         "XDG_RUNTIME_DIR": os.path.join(root, "runtime"),
@@ -51,6 +51,11 @@ def base_environment(root):
         "DBUS_SYSTEM_BUS_ADDRESS": "unix:path=" + os.path.join(root, "no-system-bus"),
         "PULSE_SERVER": "unix:" + os.path.join(root, "no-sound-server"),
     }
+    # A sanitizer build of the program keeps the options CI gives it (suppressions).
+    for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
+        if name in os.environ:
+            env[name] = os.environ[name]
+    return env
 
 
 class Process:

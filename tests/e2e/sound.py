@@ -15,6 +15,7 @@ from procs import wait_until
 
 RATE = 16000
 WINDOW = 160  # 10 ms; every cue pitch is a multiple of 100 Hz, so the filters are orthogonal
+MERGE_GAP = 6  # windows
 FORMAT = ["--raw", "--rate=%d" % RATE, "--channels=1", "--format=s16le"]
 
 # Pitches 200 Hz apart, lengths short enough that the cues the program waits for do not
@@ -109,11 +110,18 @@ class Recording:
             self.window += 1
 
     def _close(self):
-        # A window or two of a tone is an edge of a cut-off cue, not a cue; the traffic
+        # A single window of a tone is an edge of a cut-off cue, not a cue; the traffic
         # click (30 ms) still gives two or three.
-        if self._open.last - self._open.first >= 1:
-            self.segments.append(self._open)
-        self._open = None
+        segment, self._open = self._open, None
+        if segment.last - segment.first < 1:
+            return
+        # A stream that underran on a loaded machine leaves a short gap inside one cue.
+        # Clicks are exempt: they follow each other 70 ms apart and are counted one by one.
+        last = self.segments[-1] if self.segments else None
+        if last and last.name == segment.name != "SndRcv" and segment.first - last.last <= MERGE_GAP:
+            last.last = segment.last
+        else:
+            self.segments.append(segment)
 
     def mark(self):
         """A point in the recording: cues heard from now on come after it."""
