@@ -9,6 +9,7 @@
 #include "app/backends.h"
 #include "app/entry_point.h"
 #include "app/options.h"
+#include "app/tray_icon.h"
 #include "framework/application.h"
 #include "framework/fltk/fltk_host.h"
 #include "res/pictures/pictures.h"
@@ -44,7 +45,10 @@ int main(int argc, char** argv) {
   const auto backends =
       app::Backends::Build(parsed.options, std::move(script), [&host] { return host.NowMs(); });
 
+  // Declared before the application, whose title observer uses it.
+  app::TrayIcon tray([&host] { host.Raise(); });
   fw::Application application(host);
+  application.OnTitleChanged = [&tray](const std::string& title) { tray.SetTitle(title); };
   platform::HelpService& help = backends->Help();
   application.OnHelp = [&help](const std::string& file, unsigned command, unsigned long data) {
     help.Open(file.c_str(), command, data);

@@ -1,10 +1,9 @@
 #pragma once
-// NetworkManager's dial-up service joined to the FLTK loop. The service handles its bus
-// only when asked; this wrapper watches the bus's file descriptor and wakes at the bus's
-// next deadline, and renews both after every call into the service, since any call may
-// reopen the bus or move its deadline.
+// NetworkManager's dial-up service joined to the FLTK loop: every call into the service is
+// followed by a rearm of its bus pump.
 #include <cstdint>
 
+#include "app/bus_pump.h"
 #include "platform/dialup.h"
 #include "platform/linux/nm_dialup.h"
 
@@ -13,9 +12,6 @@ namespace app {
 class NmBusPump final : public platform::DialUpService {
  public:
   explicit NmBusPump(platform::NmDialUpOptions options);
-  ~NmBusPump() override;
-  NmBusPump(const NmBusPump&) = delete;
-  NmBusPump& operator=(const NmBusPump&) = delete;
 
   const platform::NmDialUp& Service() const { return nm_; }
 
@@ -25,15 +21,8 @@ class NmBusPump final : public platform::DialUpService {
   std::uint32_t HangUp(platform::HRASCONN conn) override;
 
  private:
-  static void OnReady(int fd, void* self);
-  static void OnDeadline(void* self);
-  void Pump();
-  void Rearm();
-
   platform::NmDialUp nm_;
-  int watchedFd_ = -1;
-  int watchedEvents_ = 0;
-  bool deadlineArmed_ = false;
+  BusPump pump_;
 };
 
 }  // namespace app

@@ -124,6 +124,11 @@ unsigned long FltkHost::WindowId() const {
   return window_ ? fl_xid(window_.get()) : 0;
 }
 
+void FltkHost::Raise() {
+  // show() on a shown FLTK window maps it again if iconified and raises it.
+  if (window_ && window_->shown()) window_->show();
+}
+
 int FltkHost::TextWidth(const Font& font, std::string_view text) {
   return FontTable::Instance().TextWidth(font, text);
 }

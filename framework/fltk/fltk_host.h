@@ -43,6 +43,8 @@ class FltkHost : public Host {
   bool RunUntil(const std::function<bool()>& done, double limitSeconds);
   // The main window's X window id once shown, else 0.
   unsigned long WindowId() const;
+  // Brings the shown main window up: restored if minimised, raised above its peers.
+  void Raise();
 
   // Host
   void Attached(Application& app) override;
