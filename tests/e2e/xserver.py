@@ -1,12 +1,14 @@
 """A private X server (Xvfb), an optional window manager, and what the tests read and do there.
 
-Window texts come from xprop, positions from xwininfo, pixels from ImageMagick's import, and
-pointer and keyboard input from xdotool through the XTEST extension, so the program sees the
-same events a user's hand would give it.
+Window texts come from xprop, positions from xwininfo, pixels from xwd (which, unlike
+ImageMagick's import, fails at once for a window that is gone instead of asking the user to
+pick one), and pointer and keyboard input from xdotool through the XTEST extension, so the
+program sees the same events a user's hand would give it.
 """
 
 import os
 import re
+import struct
 import subprocess
 
 from procs import wait_until
@@ -42,19 +44,25 @@ class Image:
         return sum(1 for i in range(0, len(block), 3) if block[i:i + 3] == wanted)
 
 
-def parse_ppm(blob):
-    """Reads a binary PPM (P6, 8 bits a channel) as ImageMagick writes it."""
-    fields = []
-    pos = 0
-    while len(fields) < 4:
-        match = re.compile(rb"\s*(#[^\n]*\n\s*)*(\S+)").match(blob, pos)
-        fields.append(match.group(2))
-        pos = match.end()
-    magic, width, height, maxval = fields[0], int(fields[1]), int(fields[2]), int(fields[3])
-    if magic != b"P6" or maxval != 255:
-        raise ValueError("unexpected picture format from import")
-    pos += 1  # the single white space after the header
-    return Image(width, height, blob[pos:pos + width * height * 3])
+def parse_xwd(blob):
+    """Reads a window dump as xwd writes it (ZPixmap, 24 or 32 bits a pixel, true colour)."""
+    header = struct.unpack(">25I", blob[:100])
+    header_size, _, pixmap_format, _, width, height = header[:6]
+    byte_order, bits_per_pixel, bytes_per_line = header[7], header[11], header[12]
+    masks, ncolors = header[14:17], header[19]
+    if pixmap_format != 2 or bits_per_pixel not in (24, 32):
+        raise ValueError("unexpected window dump format")
+    step = bits_per_pixel // 8
+    order = "little" if byte_order == 0 else "big"
+    shifts = [(m & -m).bit_length() - 1 for m in masks]
+    pixels = blob[header_size + 12 * ncolors:]
+    rgb = bytearray()
+    for y in range(height):
+        row = pixels[y * bytes_per_line:y * bytes_per_line + width * step]
+        for x in range(0, width * step, step):
+            value = int.from_bytes(row[x:x + step], order)
+            rgb += bytes(((value & m) >> s) & 0xFF for m, s in zip(masks, shifts))
+    return Image(width, height, bytes(rgb))
 
 
 class XServer:
@@ -188,9 +196,12 @@ class XServer:
     # --- pixels -----------------------------------------------------------------------------
 
     def capture(self, window):
-        blob = subprocess.run(["import", "-window", str(window), "-depth", "8", "ppm:-"], env=self.env,
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60).stdout
-        return parse_ppm(blob) if blob else None
-
-    def save_png(self, window, path):
-        self.run(["import", "-window", str(window), path])
+        """The window's client area, or None when it is gone (xwd then fails at once)."""
+        try:
+            result = subprocess.run(["xwd", "-silent", "-id", str(window)], env=self.env, stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL, timeout=30)
+        except subprocess.TimeoutExpired:
+            return None
+        if result.returncode != 0 or len(result.stdout) < 100:
+            return None
+        return parse_xwd(result.stdout)
