@@ -105,7 +105,9 @@ TForm1::TForm1(fw::Application& app, monitor::Services services)
       CheckBox1(*this, "CheckBox1", {40, 92, 209, 17}, kAutoDisconnectCaption),
       CheckBox2(*this, "CheckBox2", {40, 108, 209, 17}, kAutoShutdownCaption),
       Edit1(*this, "Edit1", {165, 88, 41, 21}, "60"),
-      BitBtn1(*this, "BitBtn1", {200, 96, 73, 25}, "Cancel", res::kCancelGlyph, true),
+      // Both Cancel buttons show the first cell of the two-cell Cancel bitmap, its olive
+      // background cleared; the disabled cell is never needed, as neither is ever disabled.
+      BitBtn1(*this, "BitBtn1", {200, 96, 73, 25}, "Cancel", res::kCancelGlyphNormal, true),
       BitBtn2(*this, "BitBtn2", {200, 96, 73, 25}, "Cancel", res::kCancelGlyphNormal, true),
       Timer1(app.Timers(), "Timer1", 70, false),
       Timer2(app.Timers(), "Timer2", 1500, true),
