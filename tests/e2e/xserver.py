@@ -7,6 +7,7 @@ program sees the same events a user's hand would give it.
 """
 
 import os
+import random
 import re
 import struct
 import subprocess
@@ -70,23 +71,36 @@ class XServer:
 
     def __init__(self, group, env):
         self.group = group
-        read_fd, write_fd = os.pipe()
-        self.proc = group.start(
-            "xvfb",
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % self.SCREEN,
-             "-nolisten", "tcp", "-noreset"],
-            env, pass_fds=(write_fd,))
-        os.close(write_fd)
-        # Xvfb writes the display number it chose once it accepts clients.
-        number = b""
-        with os.fdopen(read_fd, "rb") as pipe:
-            while not number.endswith(b"\n"):
-                chunk = pipe.read(1)
-                if not chunk:
-                    raise RuntimeError("Xvfb ended before it chose a display:\n" + self.proc.log())
-                number += chunk
-        self.display = ":" + number.decode().strip()
+        self.proc, self.display = self._start_server(group, env)
         self.env = dict(env, DISPLAY=self.display)
+
+    @staticmethod
+    def _start_server(group, env):
+        """Starts Xvfb on a free display number from a high, random range.
+
+        -displayfd alone would take the lowest free number, which X servers of other test
+        runs in other namespaces may take as well: they cannot see our lock file's process
+        and replace our socket file under /tmp/.X11-unix, which a program in a network
+        namespace of its own (no abstract socket) depends on.
+        """
+        rng = random.Random()
+        for attempt in range(40):
+            number = rng.randrange(100, 900)
+            if os.path.exists("/tmp/.X%d-lock" % number) or os.path.exists("/tmp/.X11-unix/X%d" % number):
+                continue
+            read_fd, write_fd = os.pipe()
+            proc = group.start("xvfb-%d" % attempt,
+                               ["Xvfb", ":%d" % number, "-displayfd", str(write_fd), "-screen", "0",
+                                "%dx%dx24" % XServer.SCREEN, "-nolisten", "tcp", "-noreset"],
+                               env, pass_fds=(write_fd,))
+            os.close(write_fd)
+            # Xvfb writes the display number once it accepts clients, or exits.
+            with os.fdopen(read_fd, "rb") as pipe:
+                written = pipe.readline().strip()
+            if written == str(number).encode() and proc.running():
+                return proc, ":%d" % number
+            proc.stop()
+        raise RuntimeError("no free X display found")
 
     def start_window_manager(self):
         self.group.start("openbox", ["openbox", "--sm-disable"], self.env)
