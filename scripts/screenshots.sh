@@ -83,7 +83,9 @@ start() {
   pids+=($program)
   wait_for 30 find_window
 }
-stop() { kill "$program" 2>/dev/null || true; wait "$program" 2>/dev/null || true; window=""; }
+no_window() { [ -z "$(xdotool search --class '^TForm1$' 2>/dev/null)" ]; }
+# The next start must not find the window of the copy that just ended.
+stop() { kill "$program" 2>/dev/null || true; wait "$program" 2>/dev/null || true; window=""; wait_for 10 no_window; }
 
 # --- a call with traffic: off line, on line, settings, collapsed ------------------------------
 cat > "$work/online.txt" <<'EOF'
