@@ -35,7 +35,7 @@ FltkHost::FltkHost(FltkHostOptions options)
 
 FltkHost::~FltkHost() {
   Fl::remove_timeout(OnTimeout, this);
-  Fl::remove_timeout(OnWake, this);
+  Fl::remove_idle(OnWake, this);
   for (const auto& [fd, handler] : fds_) Fl::remove_fd(fd);
   HideWindow();
 }
@@ -108,6 +108,7 @@ void FltkHost::Run(Application& app) {
   Show(app);
   Fl::flush();
   while (!app.Terminated()) Fl::wait(1e20);
+  Fl::remove_idle(OnWake, this);
   Fl::remove_timeout(OnTimeout, this);
   timeoutArmed_ = false;
   HideWindow();
@@ -115,7 +116,12 @@ void FltkHost::Run(Application& app) {
 
 void FltkHost::QuitRequested() {
   // Wakes whichever loop is waiting (the main one or a message box's) so it sees the request.
-  Fl::add_timeout(0.0, OnWake, this);
+  // An idle callback rather than a timeout: Fl::wait runs the timeouts that are due before
+  // it waits, and one added from inside a late timer tick counts as already due, so it
+  // would be spent at once and the wait would then block for good when no timer is left
+  // running (the end of the shutdown countdown). While an idle callback is installed,
+  // Fl::wait never blocks; Run removes it once the loop has taken the request.
+  Fl::add_idle(OnWake, this);
 }
 
 void FltkHost::OnWake(void*) {}
