@@ -49,6 +49,11 @@ if(NOT "./${root}/share/man/man1/quorvane.1" IN_LIST paths AND NOT "./${root}/sh
   fail("the package lacks the man page quorvane(1); it holds:\n${listing}")
 endif()
 foreach(path IN LISTS paths)
+  # The directories leading to the prefix (./usr/ for /usr/local) are listed too.
+  string(FIND "./${root}/" "${path}" leading)
+  if(leading EQUAL 0)
+    continue()
+  endif()
   if(NOT path MATCHES "^\\./(${root}(/.*)?)?$")
     fail("the package installs ${path}, outside the prefix /${root}")
   endif()
