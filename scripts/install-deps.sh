@@ -16,8 +16,8 @@ packages=(
   dbus-daemon python3-dbusmock python3-gi
   # tests: private sound server
   pulseaudio pulseaudio-utils
-  # tests: network namespaces for counters
-  iproute2
+  # tests: network namespaces for counters, and a real NetworkManager as a second peer
+  iproute2 network-manager dnsmasq-base
   # packaging and benchmarks
   dpkg-dev file valgrind
 )
