@@ -6,7 +6,13 @@
 namespace platform::script {
 
 std::string Quote(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  // Built by appending: GCC 12 at -O3 gives a false -Wrestrict for "\"" + std::string(...).
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '"';
+  quoted += text;
+  quoted += '"';
+  return quoted;
 }
 
 Tokens Tokenize(std::string_view line) {
