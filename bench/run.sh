@@ -3,11 +3,12 @@
 # namespace link named ppp0 carrying about 10 KB/s each way, and prints one table.
 #
 #   sudo bench/run.sh [--seconds 60] [--rounds 3] [--callgrind-seconds 30] [--startup-runs 5]
-#                     [--quick] [--no-build] [--no-callgrind] [--no-soak] [--no-ticks]
+#                     [--quick] [--no-build] [--no-callgrind] [--no-soak] [--no-ticks] [--no-sound]
 #
 # Quorvane runs on a private system bus whose mock NetworkManager holds a modem call on
-# ppp0 ACTIVATED, so the beacon turns and the real sysfs counters of ppp0 are read; a second
-# copy on an empty mock is measured while seeking. The peers (wmnet -d 70000, xosview with
+# ppp0 ACTIVATED, so the beacon turns and the real sysfs counters of ppp0 are read, with no
+# sound server; a second copy plays its clicks to a private PulseAudio server (the server
+# is measured too), and a third, on an empty mock, is measured while seeking. The peers (wmnet -d 70000, xosview with
 # its net meter alone, gkrellm with the ppp0 monitor alone) read the same interface. Every
 # program has its own Xvfb. Needs root (network namespaces), Xvfb, xdotool, valgrind,
 # dbus-daemon and python3-dbusmock; a peer that is not installed is left out and said so.
@@ -17,7 +18,7 @@ BENCH_DIR=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(dirname "$BENCH_DIR")
 BUILD=${QUORVANE_BENCH_BUILD:-/work/build-bench}
 SECONDS_PER_ROUND=60 ROUNDS=3 CG_SECONDS=30 STARTUP_RUNS=5
-DO_BUILD=1 DO_CALLGRIND=1 DO_SOAK=1 DO_TICKS=1 SOAK_DAYS=30
+DO_BUILD=1 DO_CALLGRIND=1 DO_SOAK=1 DO_TICKS=1 DO_SOUND=1 SOAK_DAYS=30
 while [ $# -gt 0 ]; do
   case $1 in
     --seconds) SECONDS_PER_ROUND=$2; shift ;;
@@ -29,6 +30,7 @@ while [ $# -gt 0 ]; do
     --no-callgrind) DO_CALLGRIND=0 ;;
     --no-soak) DO_SOAK=0 ;;
     --no-ticks) DO_TICKS=0 ;;
+    --no-sound) DO_SOUND=0 ;;
     *) echo "run.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -70,20 +72,31 @@ bench_bus_with_nm seeking empty
 BUS_SEEKING=$BUS_ADDRESS
 
 # --- CPU, wakeups and memory, all programs at once, each on its own X server -----------
+# Besides the main row (no sound server, as on a machine without one), a second copy on
+# line plays its clicks to a private PulseAudio server, which is measured as well.
+EXTRA=(quorvane-seeking)
+if [ "$DO_SOUND" = 1 ] && command -v pulseaudio >/dev/null && bench_pulse; then
+  EXTRA+=(quorvane-sound)
+else
+  echo "no sound server row (pulseaudio missing or --no-sound)"
+fi
 echo "== side by side: $ROUNDS rounds of $SECONDS_PER_ROUND s"
-declare -A PID
-for name in "${ALL[@]}" quorvane-seeking; do
+declare -A PID DISPLAY_OF
+for name in "${ALL[@]}" "${EXTRA[@]}"; do
   bench_xvfb "$name"
   bus=$BUS_ONLINE
   [ "$name" = quorvane-seeking ] && bus=$BUS_SEEKING
   bench_start "$name" "$XDISPLAY" "$bus" "$name"
   PID[$name]=$PROGRAM_PID
-  [ "$name" = quorvane ] && ONLINE_DISPLAY=$XDISPLAY
+  DISPLAY_OF[$name]=$XDISPLAY
 done
-echo "   quorvane: $(bench_wait_online "$ONLINE_DISPLAY" 20)"
+for name in quorvane quorvane-sound; do
+  [ -n "${PID[$name]:-}" ] && echo "   $name: $(bench_wait_online "${DISPLAY_OF[$name]}" 20)"
+done
 sleep 5
 samples=()
 for name in "${!PID[@]}"; do samples+=("$name=${PID[$name]}"); done
+[ -n "${PULSE_PID:-}" ] && [ -n "${PID[quorvane-sound]:-}" ] && samples+=("pulseaudio=$PULSE_PID")
 /usr/bin/python3 "$BENCH_DIR/lib/proc_sample.py" --seconds "$SECONDS_PER_ROUND" --rounds "$ROUNDS" \
   --out "$WORK/rounds.json" "${samples[@]}"
 for name in "${!PID[@]}"; do bench_stop "${PID[$name]}"; done
@@ -115,7 +128,9 @@ done
 if [ "$DO_CALLGRIND" = 1 ]; then
   echo "== callgrind: $CG_SECONDS s of steady state each"
   declare -A CG_PID
-  for name in "${ALL[@]}"; do
+  CG_ALL=("${ALL[@]}")
+  [[ " ${EXTRA[*]} " == *" quorvane-sound "* ]] && CG_ALL+=(quorvane-sound)
+  for name in "${CG_ALL[@]}"; do
     bench_xvfb "cg-$name"
     [ "$name" = quorvane ] && CG_DISPLAY=$XDISPLAY
     bench_start "$name" "$XDISPLAY" "$BUS_ONLINE" "cg-$name" \
@@ -124,12 +139,12 @@ if [ "$DO_CALLGRIND" = 1 ]; then
   done
   bench_wait_online "$CG_DISPLAY" 60 >/dev/null
   sleep 10
-  for name in "${ALL[@]}"; do callgrind_control -z "${CG_PID[$name]}" >/dev/null; done
+  for name in "${CG_ALL[@]}"; do callgrind_control -z "${CG_PID[$name]}" >/dev/null; done
   start=$(date +%s.%N)
   sleep "$CG_SECONDS"
-  for name in "${ALL[@]}"; do callgrind_control -d "${CG_PID[$name]}" >/dev/null; done
+  for name in "${CG_ALL[@]}"; do callgrind_control -d "${CG_PID[$name]}" >/dev/null; done
   end=$(date +%s.%N)
-  for name in "${ALL[@]}"; do
+  for name in "${CG_ALL[@]}"; do
     bench_stop "${CG_PID[$name]}"
     dump=$(ls "$WORK/callgrind-$name.${CG_PID[$name]}".* 2>/dev/null | sort | head -1)
     if [ -n "$dump" ]; then

@@ -121,17 +121,19 @@ bench_env() {
   local name=$1 display=$2 bus=$3
   local home="$WORK/home-$name" runtime
   case $name in quorvane*) ;; *) bus="" ;; esac
+  local sound=""
+  [ "$name" = quorvane-sound ] && sound="PULSE_SERVER=unix:$WORK/pulse/native"
   mkdir -p "$home"
   runtime=$(mktemp -d "$WORK/runtime-$name.XXXX")
   chmod 700 "$runtime"
   echo env -i PATH="$PATH" HOME="$home" LANG=C.UTF-8 DISPLAY="$display" XDG_RUNTIME_DIR="$runtime" \
-    DBUS_SESSION_BUS_ADDRESS=disabled: NO_AT_BRIDGE=1 ${bus:+DBUS_SYSTEM_BUS_ADDRESS=$bus}
+    DBUS_SESSION_BUS_ADDRESS=disabled: NO_AT_BRIDGE=1 ${bus:+DBUS_SYSTEM_BUS_ADDRESS=$bus} $sound
 }
 
 # The command line of each program under test.
 bench_command() {
   case $1 in
-    quorvane | quorvane-seeking) echo "$QUORVANE" ;;
+    quorvane*) echo "$QUORVANE" ;;
     wmnet) echo wmnet -d 70000 -W ppp0 ;;
     xosview)
       local m args=""
@@ -170,6 +172,21 @@ bench_start() {
     $(bench_command "$name")) >"$WORK/$log.log" 2>&1 &
   PROGRAM_PID=$!
   bench_track "$PROGRAM_PID"
+}
+
+# A private PulseAudio server with a null sink, so a Quorvane that is given it plays its
+# clicks for real. Sets PULSE_PID.
+bench_pulse() {
+  mkdir -p "$WORK/pulse/home" "$WORK/pulse/runtime"
+  chmod 700 "$WORK/pulse/runtime"
+  HOME=$WORK/pulse/home XDG_RUNTIME_DIR=$WORK/pulse/runtime bench_bg "$NS" "$WORK/pulse/daemon.log" \
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+    -L "module-null-sink sink_name=bench" \
+    -L "module-native-protocol-unix auth-anonymous=1 socket=$WORK/pulse/native"
+  PULSE_PID=${BENCH_PIDS[-1]}
+  for _ in $(seq 100); do [ -S "$WORK/pulse/native" ] && return 0; sleep 0.05; done
+  echo "the private PulseAudio server did not start (see $WORK/pulse/daemon.log)" >&2
+  return 1
 }
 
 # Waits until Quorvane's caption carries the on-line clock ("Quorvane v1.0 - 00:00:05").

@@ -11,9 +11,12 @@ import statistics
 import sys
 
 TICK = {"quorvane": "70/100/1000 ms", "wmnet": "70 ms", "xosview": "100 ms", "gkrellm": "100 ms",
-        "quorvane-seeking": "1500 ms"}
-LABEL = {"quorvane": "Quorvane, on line", "wmnet": "wmnet -d 70000", "xosview": "xosview, net meter",
-         "gkrellm": "gkrellm, ppp0 only", "quorvane-seeking": "Quorvane, seeking"}
+        "quorvane-seeking": "1500 ms", "quorvane-sound": "70/100/1000 ms", "pulseaudio": "—"}
+LABEL = {"quorvane": "Quorvane, on line (no sound server)", "wmnet": "wmnet -d 70000",
+         "xosview": "xosview, net meter", "gkrellm": "gkrellm, ppp0 only",
+         "quorvane-seeking": "Quorvane, seeking", "quorvane-sound": "Quorvane, on line, clicks played",
+         "pulseaudio": "PulseAudio server playing those clicks"}
+ORDER = ("quorvane", "wmnet", "xosview", "gkrellm", "quorvane-seeking", "quorvane-sound", "pulseaudio")
 
 
 def key_values(path):
@@ -45,8 +48,8 @@ def fmt(value, digits=2):
 def main():
     work, tx, rx = sys.argv[1], sys.argv[2], sys.argv[3]
     rounds = json.load(open(os.path.join(work, "rounds.json")))
-    names = [n for n in ("quorvane", "wmnet", "xosview", "gkrellm", "quorvane-seeking") if n in rounds[0]]
-    peers = [n for n in names if not n.startswith("quorvane")]
+    names = [n for n in ORDER if n in rounds[0]]
+    peers = [n for n in names if n in ("wmnet", "xosview", "gkrellm")]
 
     row = {}
     for n in names:
@@ -82,17 +85,22 @@ def main():
               "user-space instructions per 70 ms", "PSS alone, MB", "RSS alone, MB", "map, ms", "first paint, ms"]
     print("| " + " | ".join(header) + " |")
     print("|" + "---|" * len(header))
-    for n in names:
+    def print_row(n):
         r = row[n]
         cells = [LABEL[n], TICK[n], fmt(r.get("cpu_percent")), fmt(r.get("sched_cpu_percent"), 3),
                  fmt(r.get("wakeups_per_s"), 1), fmt(r.get("instr_per_70ms"), 0), fmt(r.get("pss_alone_mb"), 1),
                  fmt(r.get("rss_alone_mb"), 1), fmt(r.get("map_ms"), 1), fmt(r.get("paint_ms"), 1)]
         print("| " + " | ".join(cells) + " |")
+
+    for n in [n for n in names if n == "quorvane" or n in peers]:
+        print_row(n)
     if "quorvane" in row and peers:
         q = "quorvane"
         print("| Quorvane ÷ best peer | | " + " | ".join(ratio(q, m) for m in (
             "cpu_percent", "sched_cpu_percent", "wakeups_per_s", "instr_per_70ms", "pss_alone_mb", "rss_alone_mb",
             "map_ms", "paint_ms")) + " |")
+    for n in [n for n in names if n != "quorvane" and n not in peers]:
+        print_row(n)
     print()
     if row.get("quorvane", {}).get("instr_per_timer1"):
         q = row["quorvane"]
