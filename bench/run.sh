@@ -17,7 +17,7 @@ set -euo pipefail
 BENCH_DIR=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(dirname "$BENCH_DIR")
 BUILD=${QUORVANE_BENCH_BUILD:-/work/build-bench}
-SECONDS_PER_ROUND=60 ROUNDS=3 CG_SECONDS=30 STARTUP_RUNS=5
+SECONDS_PER_ROUND=60 ROUNDS=3 CG_SECONDS=30 STARTUP_RUNS=9
 DO_BUILD=1 DO_CALLGRIND=1 DO_SOAK=1 DO_TICKS=1 DO_SOUND=1 SOAK_DAYS=30
 while [ $# -gt 0 ]; do
   case $1 in
@@ -71,6 +71,23 @@ BUS_ONLINE=$BUS_ADDRESS
 bench_bus_with_nm seeking empty
 BUS_SEEKING=$BUS_ADDRESS
 
+# --- start-up, each program alone on a fresh X server, before anything else runs --------
+# One run first that is not counted (it brings the libraries and fonts into the page cache).
+echo "== start-up: $STARTUP_RUNS runs each, exec to map and to first paint"
+: >"$WORK/startup.tsv"
+for name in "${ALL[@]}"; do
+  bench_xvfb "start-$name"
+  xvfb_pid=${BENCH_PIDS[-1]}
+  for ((i = -1; i < STARTUP_RUNS; i++)); do
+    out=$(cd "$SOUNDS" && bench_prepare_home "$name" &&
+      ip netns exec "$NS" $(bench_env "$name" "$XDISPLAY" "$BUS_ONLINE") "$PROBE" --kill -- \
+      $(bench_command "$name") 2>>"$WORK/startup-$name.log")
+    [ "$i" -ge 0 ] && echo "$name $out" >>"$WORK/startup.tsv"
+    sleep 0.5
+  done
+  bench_stop "$xvfb_pid"
+done
+
 # --- CPU, wakeups and memory, all programs at once, each on its own X server -----------
 # Besides the main row (no sound server, as on a machine without one), a second copy on
 # line plays its clicks to a private PulseAudio server, which is measured as well.
@@ -101,19 +118,12 @@ for name in "${!PID[@]}"; do samples+=("$name=${PID[$name]}"); done
   --out "$WORK/rounds.json" "${samples[@]}"
 for name in "${!PID[@]}"; do bench_stop "${PID[$name]}"; done
 
-# --- start-up and PSS, each program alone on a fresh X server ---------------------------
-echo "== start-up ($STARTUP_RUNS runs each) and memory, one program at a time"
-: >"$WORK/startup.tsv"
+# --- memory, each program alone on a fresh X server ------------------------------------
+echo "== memory, one program at a time"
 : >"$WORK/alone.tsv"
 for name in "${ALL[@]}"; do
   bench_xvfb "alone-$name"
   xvfb_pid=${BENCH_PIDS[-1]}
-  for ((i = 0; i < STARTUP_RUNS; i++)); do
-    out=$(cd "$SOUNDS" && bench_prepare_home "$name" &&
-      ip netns exec "$NS" $(bench_env "$name" "$XDISPLAY" "$BUS_ONLINE") "$PROBE" --kill -- \
-      $(bench_command "$name") 2>>"$WORK/startup-$name.log")
-    echo "$name $out" >>"$WORK/startup.tsv"
-  done
   bench_start "$name" "$XDISPLAY" "$BUS_ONLINE" "alone-$name"
   [ "$name" = quorvane ] && bench_wait_online "$XDISPLAY" 20 >/dev/null
   sleep 10
