@@ -5,9 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-cmake -S . -B build -DQUORVANE_TESTS=OFF -DQUORVANE_BENCH=OFF >/dev/null
-cmake --build build -j"$(nproc)" --target quorvane quorvane_sounds
+cmake -S . -B build-demo -DQUORVANE_TESTS=OFF -DQUORVANE_BENCH=OFF >/dev/null
+cmake --build build-demo -j"$(nproc)" --target quorvane quorvane_sounds
 # The program plays its cues from the current directory, as it always does.
-cd build/res/sounds
+cd build-demo/res/sounds
 if [ "$#" -eq 0 ]; then set -- --demo; fi
 exec ../../app/quorvane "$@"
