@@ -124,6 +124,12 @@ int main(int argc, char** argv) {
   std::printf("RSS after 1 hour %ld kB, after %.1f days %ld kB: %+.2f %%; heap in use %+lld B\n",
               atHour.rssKb, days, atEnd.rssKb, growth,
               static_cast<long long>(atEnd.heap) - static_cast<long long>(atHour.heap));
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer keeps freed memory in quarantine, so the resident set grows by design:
+  // such a build only looks for memory errors along the way.
+  std::printf("built with AddressSanitizer: RSS is not compared\n");
+  return calls > 0 ? 0 : 1;
+#endif
   const bool ok = calls > 0 && growth <= 1.0 && growth >= -1.0;
   std::printf("%s\n",
               ok ? "no growth (within 1 %)" : "FAIL: RSS changed by more than 1 %, or no call came on line");
