@@ -2,16 +2,17 @@
 # Measures Quorvane side by side with the monitors a user would pick instead, on a
 # namespace link named ppp0 carrying about 10 KB/s each way, and prints one table.
 #
-#   sudo bench/run.sh [--seconds 60] [--rounds 3] [--callgrind-seconds 30] [--startup-runs 5]
+#   sudo bench/run.sh [--seconds 60] [--rounds 3] [--callgrind-seconds 30] [--startup-runs 9]
 #                     [--quick] [--no-build] [--no-callgrind] [--no-soak] [--no-ticks] [--no-sound]
 #
 # Quorvane runs on a private system bus whose mock NetworkManager holds a modem call on
 # ppp0 ACTIVATED, so the beacon turns and the real sysfs counters of ppp0 are read, with no
 # sound server; a second copy plays its clicks to a private PulseAudio server (the server
-# is measured too), and a third, on an empty mock, is measured while seeking. The peers (wmnet -d 70000, xosview with
-# its net meter alone, gkrellm with the ppp0 monitor alone) read the same interface. Every
-# program has its own Xvfb. Needs root (network namespaces), Xvfb, xdotool, valgrind,
-# dbus-daemon and python3-dbusmock; a peer that is not installed is left out and said so.
+# is measured too), and a third, on an empty mock, is measured while seeking. The peers
+# (wmnet -d 70000, xosview with its net meter alone, gkrellm with the ppp0 monitor alone)
+# read the same interface. Every program has its own Xvfb. Start-ups are timed first, while
+# the machine is quiet. Needs root (network namespaces), Xvfb, xdotool, valgrind, dbus-daemon
+# and python3-dbusmock; a peer that is not installed is left out and said so.
 set -euo pipefail
 
 BENCH_DIR=$(cd "$(dirname "$0")" && pwd)
