@@ -11,17 +11,22 @@ bool CueCache::Matches(const Entry& entry, const std::string& name, const struct
 }
 
 std::shared_ptr<const DecodedCue> CueCache::Load(const char* fileName) {
+  if (fileName == nullptr || *fileName == '\0') return nullptr;
+  const std::string name(fileName);
+  // A cached cue is checked by name alone, one system call instead of three: stat never
+  // opens the file, so a FIFO named like a cue cannot block here either.
+  struct stat named {};
+  if (stat(fileName, &named) == 0 && S_ISREG(named.st_mode)) {
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (Matches(*it, name, named)) {
+        entries_.splice(entries_.begin(), entries_, it);
+        return entries_.front().cue;
+      }
+    }
+  }
   struct stat info {};
   const int fd = OpenCueFile(fileName, &info);
   if (fd < 0) return nullptr;
-  const std::string name(fileName);
-  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-    if (Matches(*it, name, info)) {
-      entries_.splice(entries_.begin(), entries_, it);
-      close(fd);
-      return entries_.front().cue;
-    }
-  }
   auto cue = DecodeCue(fd, info);
   close(fd);
   // Damaged files are not remembered: they are cheap to reject again, and a

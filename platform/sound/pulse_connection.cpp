@@ -2,6 +2,7 @@
 
 #include <pulse/proplist.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace platform::sound {
@@ -41,12 +42,13 @@ pa_context* PulseConnection::Ready() {
     const pa_context_state_t state = pa_context_get_state(context_);
     if (state == PA_CONTEXT_READY) {
       lastAttemptFailed_ = false;
+      failedAttempts_ = 0;
       return context_;
     }
     if (PA_CONTEXT_IS_GOOD(state) && now - attemptStart_ < kAbandonUsec) return nullptr;
     DropContext();
   }
-  if (lastAttemptFailed_ && now - attemptStart_ < settings_.retryIntervalUsec) return nullptr;
+  if (lastAttemptFailed_ && now - attemptStart_ < RetryWait()) return nullptr;
   if (!StartAttempt()) return nullptr;
   WaitFor(
       [this] {
@@ -57,15 +59,30 @@ pa_context* PulseConnection::Ready() {
   const pa_context_state_t state = pa_context_get_state(context_);
   if (state == PA_CONTEXT_READY) {
     lastAttemptFailed_ = false;
+    failedAttempts_ = 0;
     return context_;
   }
   if (!PA_CONTEXT_IS_GOOD(state)) DropContext();
   return nullptr;
 }
 
+bool PulseConnection::MayBeReady() const {
+  if (mainloop_ == nullptr) return false;
+  if (context_ != nullptr || !lastAttemptFailed_) return true;
+  return pa_rtclock_now() - attemptStart_ >= RetryWait();
+}
+
+pa_usec_t PulseConnection::RetryWait() const {
+  const pa_usec_t base = settings_.retryIntervalUsec;
+  if (base >= kMaxRetryUsec) return base;
+  const unsigned doublings = failedAttempts_ > 1 ? std::min(failedAttempts_ - 1, 5u) : 0u;
+  return std::min(base << doublings, kMaxRetryUsec);
+}
+
 bool PulseConnection::StartAttempt() {
   attemptStart_ = pa_rtclock_now();
   lastAttemptFailed_ = true;  // Until the context is seen ready.
+  ++failedAttempts_;
   pa_proplist* props = pa_proplist_new();
   pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, settings_.clientName.c_str());
   pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "quorvane");

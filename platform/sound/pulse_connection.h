@@ -35,6 +35,10 @@ class PulseConnection {
   // one quick refusal per interval; a connection that was up and broke is retried
   // at once.
   pa_context* Ready();
+  // Whether Ready() could return a context now. False only while a missing server's
+  // retry wait runs, when a cue is silent anyway; the player then leaves the file alone.
+  // Reads state that only the player's thread writes, so it needs no lock.
+  bool MayBeReady() const;
 
   // With the lock held and a context present: waits on the audio thread's signal
   // until done() holds or usec have passed. Returns done().
@@ -59,10 +63,15 @@ class PulseConnection {
 
   bool StartAttempt();
   void DropContext();
+  // The wait after a failed attempt: the retry interval, doubled after each further failure
+  // up to kMaxRetryUsec, so a desktop without a sound server stops paying for a refused
+  // connection every second; the first attempt after a connection broke is at once.
+  pa_usec_t RetryWait() const;
 
   // An attempt that has not finished after this long is given up; a server that
   // accepts connections but never answers must not hold a context forever.
   static constexpr pa_usec_t kAbandonUsec = 5 * PA_USEC_PER_SEC;
+  static constexpr pa_usec_t kMaxRetryUsec = 16 * PA_USEC_PER_SEC;
 
   ConnectionSettings settings_;
   pa_threaded_mainloop* mainloop_;
@@ -70,6 +79,7 @@ class PulseConnection {
   pa_context* context_ = nullptr;
   pa_usec_t attemptStart_ = 0;
   bool lastAttemptFailed_ = false;
+  unsigned failedAttempts_ = 0;  // attempts in a row that did not reach a ready context
 };
 
 }  // namespace platform::sound

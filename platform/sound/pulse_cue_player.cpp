@@ -33,6 +33,14 @@ class PulseCuePlayer::Impl {
   }
 
   void Play(const char* fileName, bool wait) {
+    if (!connection_.MayBeReady()) {
+      // No server and not yet time to look for one again: silence, without a look at
+      // the file. Any new cue still ends the one playing.
+      connection_.Lock();
+      current_.reset();
+      connection_.Unlock();
+      return;
+    }
     // Files are read before taking the lock, so the audio thread never waits on
     // the disk.
     std::shared_ptr<const sound::DecodedCue> cue = cache_.Load(fileName);
