@@ -46,19 +46,31 @@ std::optional<std::uint64_t> Scheduler::NextDue() const {
   return next;
 }
 
+std::optional<std::uint64_t> Scheduler::NextWake() const {
+  const Timer* fastest = nullptr;
+  for (const Timer* t : timers_)
+    if (t->enabled_ && (!fastest || t->interval_ < fastest->interval_)) fastest = t;
+  if (!fastest) return std::nullopt;
+  // A slower timer due before the fastest one's next tick waits for that tick; one due after
+  // it is handled when its time comes, at a later wake-up.
+  return fastest->due_;
+}
+
 bool Scheduler::RunDue() {
   const std::uint64_t start = Now();
-  std::vector<Timer*> due;
-  for (Timer* t : timers_)
-    if (t->enabled_ && t->due_ <= start) due.push_back(t);
-  std::sort(due.begin(), due.end(), [](const Timer* a, const Timer* b) {
-    return a->due_ != b->due_ ? a->due_ < b->due_ : a->order_ < b->order_;
-  });
+  const std::uint64_t round = ++round_;
   bool fired = false;
-  for (Timer* t : due) {
-    // An earlier handler may have stopped or restarted this timer, or destroyed it.
-    if (std::find(timers_.begin(), timers_.end(), t) == timers_.end()) continue;
-    if (!t->enabled_ || t->due_ > start) continue;
+  // The due timers are taken one at a time, earliest first (creation order between equals),
+  // each once per round; nothing is collected, so a round takes nothing from the heap, and
+  // a timer that an earlier handler stopped, restarted or destroyed is simply not found.
+  for (;;) {
+    Timer* t = nullptr;
+    for (Timer* c : timers_) {
+      if (!c->enabled_ || c->due_ > start || c->firedRound_ == round) continue;
+      if (!t || c->due_ < t->due_ || (c->due_ == t->due_ && c->order_ < t->order_)) t = c;
+    }
+    if (!t) break;
+    t->firedRound_ = round;
     const std::uint64_t now = Now();
     // The next tick is one period on; when that moment has already passed (the thread was
     // busy), it comes one period from now: missed ticks are merged, never made up.

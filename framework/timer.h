@@ -35,7 +35,8 @@ class Timer {
   unsigned interval_;
   bool enabled_ = false;
   std::uint64_t due_ = 0;
-  std::uint64_t order_ = 0;  // creation order breaks ties between timers due together
+  std::uint64_t order_ = 0;       // creation order breaks ties between timers due together
+  std::uint64_t firedRound_ = 0;  // the last round that ran this timer
 };
 
 class Scheduler {
@@ -48,6 +49,10 @@ class Scheduler {
   std::uint64_t Now() const { return now_(); }
   // The earliest due time of a running timer, if any runs.
   std::optional<std::uint64_t> NextDue() const;
+  // When a host that wants few wake-ups should run the next round: the next tick of the
+  // fastest running timer, which also runs the ticks of slower timers that fell due before
+  // it (they come late by less than the fastest interval, and keep their own schedule).
+  std::optional<std::uint64_t> NextWake() const;
   // One round: fires every running timer that is due at Now(), once each, earliest first.
   // A timer that falls due again while the round runs waits for the next round, so a host
   // can take input and paint between rounds. Returns whether any timer fired.
@@ -58,6 +63,7 @@ class Scheduler {
   void Add(Timer* t);
   void Remove(Timer* t);
   void Changed() { if (changed_) changed_(); }
+  std::uint64_t round_ = 0;
 
   std::function<std::uint64_t()> now_;
   std::function<void()> changed_;

@@ -20,28 +20,41 @@ Fl_Pixmap& PixmapCache::Get(Xpm picture) {
 }
 
 void FltkCanvas::PushClip(const Rect& r) {
-  fl_push_clip(r.left, r.top, std::max(r.width, 0), std::max(r.height, 0));
+  if (depth_ == kMaxDepth) {
+    ++overflow_;
+    return;
+  }
+  clips_[depth_] = depth_ > 0 ? clips_[depth_ - 1].Intersect(r) : r;
+  ++depth_;
 }
 
 void FltkCanvas::PopClip() {
-  fl_pop_clip();
+  if (overflow_ > 0)
+    --overflow_;
+  else if (depth_ > 0)
+    --depth_;
 }
 
 void FltkCanvas::FillRect(const Rect& r, Color c) {
-  if (r.Empty()) return;
-  fl_rectf(r.left, r.top, r.width, r.height, c.r, c.g, c.b);
+  const Rect a = r.Intersect(Clip());
+  if (a.Empty()) return;
+  fl_rectf(a.left, a.top, a.width, a.height, c.r, c.g, c.b);
 }
 
 void FltkCanvas::DrawLine(int x1, int y1, int x2, int y2, Color c) {
   // Lines here are horizontal or vertical with both ends included; filling the one-pixel
   // rectangle gives exactly those pixels, whatever the X server does with line ends.
   const int left = std::min(x1, x2), top = std::min(y1, y2);
-  fl_rectf(left, top, std::abs(x2 - x1) + 1, std::abs(y2 - y1) + 1, c.r, c.g, c.b);
+  FillRect({left, top, std::abs(x2 - x1) + 1, std::abs(y2 - y1) + 1}, c);
 }
 
 void FltkCanvas::DrawPicture(Xpm picture, int x, int y) {
   if (!picture) return;
-  pixmaps_.Get(picture).draw(x, y);
+  Fl_Pixmap& pixmap = pixmaps_.Get(picture);
+  // Only the part inside the clip is copied, straight from the picture's own offset.
+  const Rect a = Rect{x, y, pixmap.w(), pixmap.h()}.Intersect(Clip());
+  if (a.Empty()) return;
+  pixmap.draw(a.left, a.top, a.width, a.height, a.left - x, a.top - y);
 }
 
 void FltkCanvas::DrawText(const Rect& box, std::string_view text, const Font& font, Alignment align) {
@@ -56,7 +69,10 @@ void FltkCanvas::DrawText(const Rect& box, std::string_view text, const Font& fo
   // ascent below it.
   const int baseline = box.top + fl_height() - fl_descent();
   fl_color(font.color.r, font.color.g, font.color.b);
+  const Rect clip = Clip();
+  fl_push_clip(clip.left, clip.top, std::max(clip.width, 0), std::max(clip.height, 0));
   fl_draw(utf8.data(), n, x, baseline);
+  fl_pop_clip();
 }
 
 void FltkCanvas::DrawFocusRect(const Rect& r) {
@@ -67,8 +83,11 @@ void FltkCanvas::DrawFocusRect(const Rect& r) {
   auto dot = [&](int x, int y) {
     if ((x - r.left + y - r.top) % 2 == 0) fl_point(x, y);
   };
+  const Rect clip = Clip();
+  fl_push_clip(clip.left, clip.top, std::max(clip.width, 0), std::max(clip.height, 0));
   for (int x = r.left; x <= right; ++x) dot(x, r.top), dot(x, bottom);
   for (int y = r.top + 1; y < bottom; ++y) dot(r.left, y), dot(right, y);
+  fl_pop_clip();
 }
 
 }  // namespace fw::fltk

@@ -24,6 +24,10 @@ class PixmapCache {
   std::unordered_map<Xpm, std::unique_ptr<Fl_Pixmap>> pixmaps_;
 };
 
+// Every clip here is a rectangle, so the canvas clips rectangles and pictures itself and
+// leaves FLTK's clip alone: an FLTK clip region costs a region built, intersected and sent
+// to the X server at each push and again at each pop. Only text, whose glyphs may reach
+// out of their box, is drawn inside a real clip.
 class FltkCanvas : public Canvas {
  public:
   explicit FltkCanvas(PixmapCache& pixmaps) : pixmaps_(pixmaps) {}
@@ -37,7 +41,14 @@ class FltkCanvas : public Canvas {
   void DrawFocusRect(const Rect& r) override;
 
  private:
+  static constexpr int kMaxDepth = 16;
+  // The current clip, or everything when none was pushed.
+  Rect Clip() const { return depth_ > 0 ? clips_[depth_ - 1] : Rect{-32768, -32768, 65535, 65535}; }
+
   PixmapCache& pixmaps_;
+  Rect clips_[kMaxDepth];
+  int depth_ = 0;
+  int overflow_ = 0;  // pushes beyond kMaxDepth, which clip nothing further
 };
 
 }  // namespace fw::fltk

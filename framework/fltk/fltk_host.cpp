@@ -5,6 +5,10 @@
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Tooltip.H>
 #include <FL/x.H>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "framework/application.h"
 #include "framework/fltk/fltk_canvas.h"
@@ -31,10 +35,24 @@ FltkHost::FltkHost(FltkHostOptions options)
   Fl_Tooltip::size(11);
   Fl_Tooltip::color(fl_rgb_color(255, 255, 225));
   Fl_Tooltip::textcolor(FL_BLACK);
+  // Opening the display opens the X input method, and Xlib's local one reads the locale's
+  // whole Compose table there (about 50 million instructions, half of the start-up). The
+  // window takes only digits and menu keys, which need no compose sequences, so the table
+  // read is an empty one unless the user named a file of their own; Show() puts the
+  // environment back once the display is open, before anything is started from here.
+  if (!fl_display && std::getenv("XCOMPOSEFILE") == nullptr) {
+    setenv("XCOMPOSEFILE", "/dev/null", 1);
+    composeFileSet_ = true;
+  }
+  timerFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  if (timerFd_ >= 0) Fl::add_fd(timerFd_, FL_READ, OnTimerFd, this);
 }
 
 FltkHost::~FltkHost() {
-  Fl::remove_timeout(OnTimeout, this);
+  if (timerFd_ >= 0) {
+    Fl::remove_fd(timerFd_);
+    close(timerFd_);
+  }
   Fl::remove_idle(OnWake, this);
   for (const auto& [fd, handler] : fds_) Fl::remove_fd(fd);
   HideWindow();
@@ -65,6 +83,10 @@ void FltkHost::Show(Application& app) {
   Form* form = app.MainForm();
   if (window_ || !form) return;
   fl_open_display();
+  if (composeFileSet_) {
+    unsetenv("XCOMPOSEFILE");
+    composeFileSet_ = false;
+  }
   window_ = std::make_unique<fltk::FormWindow>(*form, *pixmaps_, options_.xclass);
   ApplyIcon();
   // Placed as designed: the window manager is asked beforehand which frame it will draw, so
@@ -109,7 +131,10 @@ void FltkHost::Run(Application& app) {
   Fl::flush();
   while (!app.Terminated()) Fl::wait(1e20);
   Fl::remove_idle(OnWake, this);
-  Fl::remove_timeout(OnTimeout, this);
+  if (timerFd_ >= 0) {
+    const itimerspec disarm{};
+    timerfd_settime(timerFd_, 0, &disarm, nullptr);
+  }
   timeoutArmed_ = false;
   HideWindow();
 }
@@ -125,6 +150,15 @@ void FltkHost::QuitRequested() {
 }
 
 void FltkHost::OnWake(void*) {}
+
+void FltkHost::OnApplyTitles(void* self) {
+  auto* host = static_cast<FltkHost*>(self);
+  Fl::remove_check(OnApplyTitles, self);
+  host->titlesPending_ = false;
+  if (host->window_)
+    host->window_->SetTitles(host->window_->GetForm().Caption(),
+                             host->app_ ? host->app_->Title() : std::string());
+}
 
 unsigned long FltkHost::WindowId() const {
   return window_ ? fl_xid(window_.get()) : 0;
@@ -176,7 +210,10 @@ void FltkHost::WindowChanged(Form& form, WindowProperty what) {
   switch (what) {
     case WindowProperty::Caption:
     case WindowProperty::Title:
-      window_->SetTitles(form.Caption(), app_ ? app_->Title() : std::string());
+      // The clock changes the caption and the application title in one tick: both go to the
+      // window together, once, before the loop next waits.
+      if (!titlesPending_) Fl::add_check(OnApplyTitles, this);
+      titlesPending_ = true;
       break;
     case WindowProperty::ClientHeight:
       // Only the height changes; with static gravity the top edge stays where it is.

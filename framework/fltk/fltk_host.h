@@ -65,8 +65,9 @@ class FltkHost : public Host {
   void QuitRequested() override;
 
  private:
-  static void OnTimeout(void* self);
+  static void OnTimerFd(int fd, void* self);
   static void OnWake(void* self);
+  static void OnApplyTitles(void* self);
   static void OnFd(int fd, void* self);
   static int OnSystemEvent(void* xevent, void* self);
   void ProgramTimeout();
@@ -83,7 +84,11 @@ class FltkHost : public Host {
   // The window was placed with the frame the window manager promised; once it reports the
   // real one, the place is checked once more.
   bool placementChecked_ = false;
+  int timerFd_ = -1;  // wakes the loop when the next round is due
+  bool composeFileSet_ = false;  // XCOMPOSEFILE set here until the display is open
   bool timeoutArmed_ = false;
+  std::uint64_t armedDue_ = 0;
+  bool titlesPending_ = false;
   std::map<int, std::function<void()>> fds_;
 };
 

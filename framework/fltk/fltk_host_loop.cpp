@@ -1,8 +1,12 @@
 // The host's clock, timers, descriptors and the loop helpers.
 #include <FL/Fl.H>
 
+#include <sys/timerfd.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <ctime>
+#include <optional>
 
 #include "framework/application.h"
 #include "framework/fltk/fltk_host.h"
@@ -27,25 +31,34 @@ void FltkHost::TimersChanged() {
 }
 
 void FltkHost::ProgramTimeout() {
-  // One FLTK timeout stands for the earliest due timer. It is never repeated with
-  // Fl::repeat_timeout, which schedules from the previous due time and so fires back to
-  // back after a block; the scheduler itself merges missed ticks.
-  Fl::remove_timeout(OnTimeout, this);
-  timeoutArmed_ = false;
-  if (!app_) return;
-  const auto next = app_->Timers().NextDue();
-  if (!next) return;
-  const std::uint64_t now = NowMs();
-  const double delay = *next > now ? static_cast<double>(*next - now) / 1000.0 : 0.0;
-  Fl::add_timeout(delay, OnTimeout, this);
-  timeoutArmed_ = true;
+  // The timers wake the loop through a timer descriptor set to the absolute due time on the
+  // same clock as NowMs(), so the loop never wakes before a timer is due. FLTK's own
+  // timeouts cannot promise that: FLTK 1.3 shortens every timeout added after a timeout
+  // callback by how late that callback ran, so about one wake-up in six came a fraction of
+  // a millisecond early, found nothing due and had to sleep and wake again. Nothing repeats
+  // by itself either: the scheduler merges missed ticks.
+  if (timerFd_ < 0) return;
+  std::optional<std::uint64_t> next;
+  // Slower timers ride on the fastest one's ticks, so a call on line costs one wake-up per
+  // beacon step instead of one per timer.
+  if (app_) next = app_->Timers().NextWake();
+  if (next && *next == 0) next = 1;  // a zero expiry would disarm the descriptor
+  if (timeoutArmed_ == next.has_value() && (!next || *next == armedDue_)) return;  // unchanged
+  itimerspec spec{};
+  if (next) {
+    spec.it_value.tv_sec = static_cast<time_t>(*next / 1000);
+    spec.it_value.tv_nsec = static_cast<long>(*next % 1000) * 1000000L;
+  }
+  timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+  timeoutArmed_ = next.has_value();
+  armedDue_ = next.value_or(0);
 }
 
-void FltkHost::OnTimeout(void* self) {
+void FltkHost::OnTimerFd(int fd, void* self) {
   auto* host = static_cast<FltkHost*>(self);
+  std::uint64_t expirations = 0;
+  if (::read(fd, &expirations, sizeof expirations) < 0 && errno == EAGAIN) return;  // already taken
   host->timeoutArmed_ = false;
-  // FLTK may wake a little early by its own clock: then nothing is due and the timeout is
-  // simply programmed again for the rest.
   if (host->app_) host->app_->Timers().RunDue();
   host->ProgramTimeout();
   // What the handlers changed is painted before anything else is taken.

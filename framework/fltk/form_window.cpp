@@ -53,10 +53,30 @@ FormWindow::~FormWindow() {
 }
 
 void FormWindow::SetTitles(const std::string& caption, const std::string& iconName) {
-  copy_label(AnsiToUtf8(caption).c_str());
-  // Fl_Window keeps the icon name's pointer; it lives here until the next change.
-  iconName_ = AnsiToUtf8(iconName);
-  Fl_Window::iconlabel(iconName_.empty() ? nullptr : iconName_.c_str());
+  std::string captionUtf8 = AnsiToUtf8(caption);
+  std::string iconUtf8 = AnsiToUtf8(iconName);
+  if (shownTitles_ && captionUtf8 == caption_ && iconUtf8 == iconName_) return;
+  shownTitles_ = true;
+  caption_ = std::move(captionUtf8);
+  iconName_ = std::move(iconUtf8);
+  // One call sets both: each of FLTK's title calls rewrites all four title properties.
+  // Every property change would come back to the window as a PropertyNotify event of its
+  // own, waking the loop four times a second while the clock runs; the window does not
+  // listen to property changes while it makes its own. Fl_Window keeps both pointers; the
+  // texts live here until the next change.
+  const bool quiet = shown() && fl_display;
+  long mask = 0;
+  if (quiet) {
+    if (eventMask_ < 0) {
+      XWindowAttributes attributes;
+      eventMask_ =
+          XGetWindowAttributes(fl_display, fl_xid(this), &attributes) ? attributes.your_event_mask : 0;
+    }
+    mask = eventMask_;
+    if (mask & PropertyChangeMask) XSelectInput(fl_display, fl_xid(this), mask & ~PropertyChangeMask);
+  }
+  Fl_Window::label(caption_.c_str(), iconName_.empty() ? nullptr : iconName_.c_str());
+  if (quiet && (mask & PropertyChangeMask)) XSelectInput(fl_display, fl_xid(this), mask);
 }
 
 void FormWindow::SetHint(const std::string& hint, const Rect& area) {
@@ -210,10 +230,9 @@ void FormWindow::draw() {
   int cx, cy, cw, ch;
   fl_clip_box(0, 0, w(), h(), cx, cy, cw, ch);
   if (cw <= 0 || ch <= 0) return;
+  // The canvas clips to the box itself (Form::Paint pushes it first).
   fl_push_no_clip();
-  fl_push_clip(cx, cy, cw, ch);
   form_.Paint(canvas_, {cx, cy, cw, ch});
-  fl_pop_clip();
   fl_pop_clip();
 }
 

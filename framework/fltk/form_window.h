@@ -42,7 +42,10 @@ class FormWindow : public Fl_Double_Window {
 
   Form& form_;
   FltkCanvas canvas_;
+  std::string caption_;
   std::string iconName_;
+  bool shownTitles_ = false;
+  long eventMask_ = -1;  // the events FLTK selected on the window, read once
   // FLTK's tooltip keeps the text's pointer and ignores a new text at the same address,
   // so consecutive hints go to alternate buffers.
   std::string hints_[2];

@@ -1,7 +1,10 @@
 // Timer semantics on the manual clock: starting a running timer keeps its period,
 // starting a stopped one begins a full interval, a stopped timer never fires, and timers
 // due together fire by due time and then in creation order.
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "framework/timer.h"
 #include "tests/framework/test_support.h"
@@ -136,6 +139,52 @@ TEST_F(Timers, ANewIntervalSetInTheHandlerTakesEffectFromThere) {
   self = &Make("T", 100, true, [&] { self->SetInterval(250); });
   host.Advance(700);
   EXPECT_EQ(trace, (Trace{"T@100", "T@350", "T@600"}));
+}
+
+// A host that wakes only at NextWake(): the slower timers ride on the fastest one's ticks,
+// never before they are due, late by less than its interval, and each keeps its own count.
+TEST(TimerWakeups, SlowerTimersRideOnTheFastestTimersTicks) {
+  std::uint64_t now = 0;
+  fw::Scheduler timers([&] { return now; }, {}, [](const std::function<void()>& f) { f(); });
+  struct Seen {
+    std::vector<std::uint64_t> at;
+  } beacon, status, clock;
+  fw::Timer timer1(timers, "Timer1", 70, true);
+  fw::Timer timer3(timers, "Timer3", 100, true);
+  fw::Timer timer4(timers, "Timer4", 1000, true);
+  timer1.OnTimer = [&] { beacon.at.push_back(now); };
+  timer3.OnTimer = [&] { status.at.push_back(now); };
+  timer4.OnTimer = [&] { clock.at.push_back(now); };
+  int wakeups = 0;
+  while (now < 7000) {
+    const auto next = timers.NextWake();
+    ASSERT_TRUE(next);
+    now = *next;
+    ++wakeups;
+    timers.RunDue();
+  }
+  EXPECT_EQ(wakeups, 100);
+  EXPECT_EQ(beacon.at.size(), 100u);
+  ASSERT_EQ(status.at.size(), 70u);
+  ASSERT_EQ(clock.at.size(), 7u);
+  for (std::size_t i = 0; i < status.at.size(); ++i) {
+    const std::uint64_t due = 100 * (i + 1);
+    EXPECT_GE(status.at[i], due);
+    EXPECT_LT(status.at[i], due + 70);
+  }
+  for (std::size_t i = 0; i < clock.at.size(); ++i) {
+    const std::uint64_t due = 1000 * (i + 1);
+    EXPECT_GE(clock.at[i], due);
+    EXPECT_LT(clock.at[i], due + 70);
+  }
+  // With the fastest timer stopped, the next one down sets the wake-ups.
+  timer1.SetEnabled(false);
+  const auto next = timers.NextWake();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(*next, 7100u);
+  timer3.SetEnabled(false);
+  timer4.SetEnabled(false);
+  EXPECT_FALSE(timers.NextWake());
 }
 
 }  // namespace
