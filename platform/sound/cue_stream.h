@@ -1,6 +1,8 @@
 #pragma once
-// One cue played on one playback stream. Every member is called with the main
-// loop's lock held; the callbacks run on the audio thread, which holds it too.
+// One playback stream that plays cue after cue of one sample format, so that a click
+// every 70 ms costs a write and a drain request instead of a new stream on the server.
+// Every member is called with the main loop's lock held; the callbacks run on the
+// audio thread, which holds it too.
 #include <pulse/context.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
@@ -15,43 +17,71 @@ namespace platform::sound {
 
 class CueStream {
  public:
-  CueStream(pa_threaded_mainloop* mainloop, std::shared_ptr<const DecodedCue> cue);
-  ~CueStream() { Stop(); }
+  // A stream for cues with the rate and channel count of format.
+  CueStream(pa_threaded_mainloop* mainloop, const DecodedCue& format);
+  ~CueStream() { Close(); }
   CueStream(const CueStream&) = delete;
   CueStream& operator=(const CueStream&) = delete;
 
-  // Creates the stream and connects it to the default sink; the samples follow as
-  // the server asks for them. Returns false when the server refused the stream.
-  bool Start(pa_context* context, const char* name);
+  // Creates the stream on context and connects it to the default sink. Returns false
+  // when the server refused it.
+  bool Open(pa_context* context);
 
-  // Cuts the cue off where it is: the server drops whatever it still buffers.
+  // Whether cue can be played here: the stream still works, on context, in cue's format.
+  bool Suits(const pa_context* context, const DecodedCue& cue) const;
+
+  // Starts cue, cutting off whatever the stream still plays: the server drops what it
+  // buffers and plays cue from its start. A stream that is still being set up plays
+  // only the last cue it was given, once it is ready.
+  void Play(std::shared_ptr<const DecodedCue> cue);
+
+  // Cuts off the cue playing, if any; the stream stays for the next one.
   void Stop();
 
-  // True once the server has played the last sample, or the stream failed or was
-  // stopped.
-  bool Ended() const { return ended_; }
+  // True once the server has played the last sample of the current cue, or the cue was
+  // cut off, or the stream failed.
+  bool Ended() const { return ended_ || failed_; }
 
  private:
   static void OnState(pa_stream* stream, void* userdata);
   static void OnWritable(pa_stream* stream, std::size_t requested, void* userdata);
   static void OnDrained(pa_stream* stream, int success, void* userdata);
 
+  bool Ready() const;
   void Write(std::size_t requested);
-  void Finish();
+  void RequestDrain();
+  void Flush();
+  void Fail();
+  void Close();
+  void Wake() { pa_threaded_mainloop_signal(mainloop_, 0); }
 
-  // The first write sends up to this much at once so that a short cue never
-  // depends on the audio thread being scheduled again before it ends; the server
-  // holds it and drops it on a cut-off.
+  // The first write of a cue sends up to this much at once so that a short cue never
+  // depends on the audio thread being scheduled again before it ends; the server holds
+  // it and drops it on a cut-off.
   static constexpr std::size_t kFirstWriteBytes = std::size_t{1} << 20;
   // A small target buffer keeps rapid clicks cheap without adding latency.
   static constexpr pa_usec_t kTargetLengthUsec = 100 * PA_USEC_PER_MSEC;
 
   pa_threaded_mainloop* mainloop_;
-  std::shared_ptr<const DecodedCue> cue_;
+  const int rate_;
+  const int channels_;
   pa_stream* stream_ = nullptr;
+  const pa_context* context_ = nullptr;
+  std::shared_ptr<const DecodedCue> cue_;  // The cue playing or about to, or null.
+  std::size_t written_ = 0;                // Bytes of cue_ sent so far.
+  // The server may still hold samples: something was written since the last flush or
+  // completed drain, so a cut-off has to flush.
+  bool queued_ = false;
+  // At most one drain request is outstanding. The server answers only the last one it
+  // was given, so a second request would leave the first unanswered until the
+  // library's reply timeout, a wake-up for nothing half a minute later.
   pa_operation* drain_ = nullptr;
-  std::size_t written_ = 0;  // Bytes of cue_ sent so far.
-  bool ended_ = false;
+  // Whether drain_ was requested after the whole of cue_ was written. Only then does
+  // its answer mean that cue_ has been heard; an answer to a drain requested for a cue
+  // since cut off means nothing but that a new request may be sent.
+  bool drainCoversCue_ = false;
+  bool ended_ = true;
+  bool failed_ = false;
 };
 
 }  // namespace platform::sound

@@ -36,8 +36,9 @@ class PulseConnection {
   // at once.
   pa_context* Ready();
   // Whether Ready() could return a context now. False only while a missing server's
-  // retry wait runs, when a cue is silent anyway; the player then leaves the file alone.
-  // Reads state that only the player's thread writes, so it needs no lock.
+  // retry wait runs, when there is no context and so no stream either: a cue is silent
+  // anyway, and the player leaves the file and the lock alone. Reads state that only
+  // the player's thread writes, so it needs no lock: a click costs a clock read.
   bool MayBeReady() const;
 
   // With the lock held and a context present: waits on the audio thread's signal

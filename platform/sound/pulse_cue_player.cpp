@@ -28,34 +28,38 @@ class PulseCuePlayer::Impl {
 
   ~Impl() {
     connection_.Lock();
-    current_.reset();
+    stream_.reset();
     connection_.Unlock();
   }
 
   void Play(const char* fileName, bool wait) {
-    if (!connection_.MayBeReady()) {
-      // No server and not yet time to look for one again: silence, without a look at
-      // the file. Any new cue still ends the one playing.
-      connection_.Lock();
-      current_.reset();
-      connection_.Unlock();
-      return;
-    }
+    // No server and not yet time to look for one again: silence, without a look at the
+    // file or the audio thread's lock. Nothing can be sounding either, since every
+    // stream ended with the connection.
+    if (!connection_.MayBeReady()) return;
     // Files are read before taking the lock, so the audio thread never waits on
     // the disk.
     std::shared_ptr<const sound::DecodedCue> cue = cache_.Load(fileName);
     connection_.Lock();
-    // Any new cue ends the one playing, even one that turns out to be silent.
-    current_.reset();
     pa_context* context = cue ? connection_.Ready() : nullptr;
-    if (context != nullptr) {
+    if (context == nullptr) {
+      // Any new cue ends the one playing, even one that turns out to be silent.
+      if (stream_) stream_->Stop();
+      connection_.Unlock();
+      return;
+    }
+    // The stream is kept from cue to cue; a cue in another format, or a connection
+    // made anew, needs a new one.
+    if (stream_ && !stream_->Suits(context, *cue)) stream_.reset();
+    if (!stream_) {
+      auto stream = std::make_unique<sound::CueStream>(connection_.Mainloop(), *cue);
+      if (stream->Open(context)) stream_ = std::move(stream);
+    }
+    if (stream_) {
       const pa_usec_t length = cue->DurationUsec();
-      auto stream = std::make_unique<sound::CueStream>(connection_.Mainloop(), std::move(cue));
-      if (stream->Start(context, fileName)) {
-        current_ = std::move(stream);
-        // A stream that outlasts the deadline plays on; the next cue cuts it.
-        if (wait) connection_.WaitFor([this] { return current_->Ended(); }, length + kWaitMarginUsec);
-      }
+      stream_->Play(std::move(cue));
+      // A cue that outlasts the deadline plays on; the next cue cuts it.
+      if (wait) connection_.WaitFor([this] { return stream_->Ended(); }, length + kWaitMarginUsec);
     }
     connection_.Unlock();
   }
@@ -63,7 +67,7 @@ class PulseCuePlayer::Impl {
  private:
   sound::PulseConnection connection_;
   sound::CueCache cache_;
-  std::unique_ptr<sound::CueStream> current_;
+  std::unique_ptr<sound::CueStream> stream_;
 };
 
 PulseCuePlayer::PulseCuePlayer() : PulseCuePlayer(PulseCueOptions{}) {}
