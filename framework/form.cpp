@@ -21,9 +21,13 @@ Form::Form(Application& app, std::string name, std::string caption, Rect outerPo
   app_.FormCreated(this);
 }
 
-Form::~Form() { app_.FormDestroyed(this); }
+Form::~Form() {
+  app_.FormDestroyed(this);
+}
 
-Host& Form::GetHost() const { return app_.GetHost(); }
+Host& Form::GetHost() const {
+  return app_.GetHost();
+}
 
 void Form::SetCaption(const std::string& caption) {
   if (caption_ == caption) return;
@@ -63,7 +67,9 @@ void Form::SetPosition(Position p) {
   position_ = Position::poDesigned;
 }
 
-void Form::Register(Control* c) { controls_.push_back(c); }
+void Form::Register(Control* c) {
+  controls_.push_back(c);
+}
 
 void Form::Unregister(Control* c) {
   std::erase(controls_, c);
@@ -191,8 +197,9 @@ void Form::FocusNext(bool backwards) {
     if (c->CanFocus() && c->Showing()) stops.push_back(c);
   if (stops.empty()) return;
   auto it = std::find(stops.begin(), stops.end(), focused_);
-  std::size_t i = it == stops.end() ? (backwards ? stops.size() - 1 : 0)
-                                    : (it - stops.begin() + (backwards ? stops.size() - 1 : 1)) % stops.size();
+  std::size_t i = it == stops.end()
+                      ? (backwards ? stops.size() - 1 : 0)
+                      : (it - stops.begin() + (backwards ? stops.size() - 1 : 1)) % stops.size();
   SetFocus(stops[i]);
 }
 
@@ -232,12 +239,24 @@ void Form::Invalidate(const Rect& r) {
 void Form::Paint(Canvas& canvas, const Rect& clip) {
   canvas.PushClip(clip);
   canvas.FillRect({0, 0, clientWidth_, clientHeight_}, color_);
-  for (bool windowed : {false, true}) {
+  // Graphic elements first, then the windowed ones above them; the second walk is made
+  // only when a windowed element shows in the clip, which most repaints (the beacon, the
+  // lights) never touch. Cheapest tests first: most elements are hidden or lie elsewhere.
+  bool windowedInClip = false;
+  for (Control* c : controls_) {
+    if (!c->Visible() || c->Parent() || c->Bounds().Intersect(clip).Empty()) continue;
+    if (c->Windowed()) {
+      windowedInClip = true;
+      continue;
+    }
+    canvas.PushClip(c->Bounds());
+    c->Paint(canvas);
+    canvas.PopClip();
+  }
+  if (windowedInClip) {
     for (Control* c : controls_) {
-      if (c->Parent() || c->Windowed() != windowed || !c->Visible()) continue;
-      const Rect r = c->ScreenRect();
-      if (r.Intersect(clip).Empty()) continue;
-      canvas.PushClip(r);
+      if (!c->Visible() || c->Parent() || !c->Windowed() || c->Bounds().Intersect(clip).Empty()) continue;
+      canvas.PushClip(c->Bounds());
       c->Paint(canvas);
       canvas.PopClip();
     }

@@ -38,7 +38,7 @@ void FltkCanvas::PopClip() {
 void FltkCanvas::FillRect(const Rect& r, Color c) {
   const Rect a = r.Intersect(Clip());
   if (a.Empty()) return;
-  fl_rectf(a.left, a.top, a.width, a.height, c.r, c.g, c.b);
+  fl_rectf(a.left - originX_, a.top - originY_, a.width, a.height, c.r, c.g, c.b);
 }
 
 void FltkCanvas::DrawLine(int x1, int y1, int x2, int y2, Color c) {
@@ -54,7 +54,7 @@ void FltkCanvas::DrawPicture(Xpm picture, int x, int y) {
   // Only the part inside the clip is copied, straight from the picture's own offset.
   const Rect a = Rect{x, y, pixmap.w(), pixmap.h()}.Intersect(Clip());
   if (a.Empty()) return;
-  pixmap.draw(a.left, a.top, a.width, a.height, a.left - x, a.top - y);
+  pixmap.draw(a.left - originX_, a.top - originY_, a.width, a.height, a.left - x, a.top - y);
 }
 
 void FltkCanvas::DrawText(const Rect& box, std::string_view text, const Font& font, Alignment align) {
@@ -63,14 +63,14 @@ void FltkCanvas::DrawText(const Rect& box, std::string_view text, const Font& fo
   fonts.Select(font);
   const std::string utf8 = AnsiToUtf8(text);
   const int n = static_cast<int>(utf8.size());
-  int x = box.left;
+  int x = box.left - originX_;
   if (align == Alignment::Center) x += (box.width - static_cast<int>(fl_width(utf8.data(), n))) / 2;
   // Top-aligned: the line's cell starts at the box's top, so the baseline lies one
   // ascent below it.
-  const int baseline = box.top + fl_height() - fl_descent();
+  const int baseline = box.top - originY_ + fl_height() - fl_descent();
   fl_color(font.color.r, font.color.g, font.color.b);
   const Rect clip = Clip();
-  fl_push_clip(clip.left, clip.top, std::max(clip.width, 0), std::max(clip.height, 0));
+  fl_push_clip(clip.left - originX_, clip.top - originY_, std::max(clip.width, 0), std::max(clip.height, 0));
   fl_draw(utf8.data(), n, x, baseline);
   fl_pop_clip();
 }
@@ -81,10 +81,10 @@ void FltkCanvas::DrawFocusRect(const Rect& r) {
   fl_color(0, 0, 0);
   const int right = r.Right() - 1, bottom = r.Bottom() - 1;
   auto dot = [&](int x, int y) {
-    if ((x - r.left + y - r.top) % 2 == 0) fl_point(x, y);
+    if ((x - r.left + y - r.top) % 2 == 0) fl_point(x - originX_, y - originY_);
   };
   const Rect clip = Clip();
-  fl_push_clip(clip.left, clip.top, std::max(clip.width, 0), std::max(clip.height, 0));
+  fl_push_clip(clip.left - originX_, clip.top - originY_, std::max(clip.width, 0), std::max(clip.height, 0));
   for (int x = r.left; x <= right; ++x) dot(x, r.top), dot(x, bottom);
   for (int y = r.top + 1; y < bottom; ++y) dot(r.left, y), dot(right, y);
   fl_pop_clip();

@@ -40,6 +40,10 @@ class FltkCanvas : public Canvas {
   void DrawText(const Rect& box, std::string_view text, const Font& font, Alignment align) override;
   void DrawFocusRect(const Rect& r) override;
 
+  // Where the form's point (0,0) lies in the drawable, minus: a canvas drawing a part of
+  // the form into a picture of that part sets the part's corner here.
+  void SetOrigin(int x, int y) { originX_ = x, originY_ = y; }
+
  private:
   static constexpr int kMaxDepth = 16;
   // The current clip, or everything when none was pushed.
@@ -49,6 +53,7 @@ class FltkCanvas : public Canvas {
   Rect clips_[kMaxDepth];
   int depth_ = 0;
   int overflow_ = 0;  // pushes beyond kMaxDepth, which clip nothing further
+  int originX_ = 0, originY_ = 0;
 };
 
 }  // namespace fw::fltk

@@ -195,7 +195,7 @@ void FltkHost::Invalidate(Form& form, const Rect& r) {
   if (!window_ || &window_->GetForm() != &form || !window_->shown()) return;
   // A damage bit other than FL_DAMAGE_EXPOSE makes the double-buffered window redraw its
   // back buffer inside the damaged region before copying it to the screen.
-  window_->damage(FL_DAMAGE_USER1, r.left, r.top, r.width, r.height);
+  window_->Damage(r);
 }
 
 void FltkHost::UpdateNow(Form& form) {

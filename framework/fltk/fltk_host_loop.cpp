@@ -61,8 +61,8 @@ void FltkHost::OnTimerFd(int fd, void* self) {
   host->timeoutArmed_ = false;
   if (host->app_) host->app_->Timers().RunDue();
   host->ProgramTimeout();
-  // What the handlers changed is painted before anything else is taken.
-  Fl::flush();
+  // What the handlers changed is painted by Fl::wait before it waits again; flushing here
+  // as well would cost a second round of Xlib's flush and event check at every tick.
 }
 
 void FltkHost::WatchFd(int fd, std::function<void()> onReadable) {

@@ -7,7 +7,9 @@
 #include <climits>
 #include <string>
 
+#include "framework/fltk/composed_tiles.h"
 #include "framework/fltk/fltk_canvas.h"
+#include "framework/fltk/paint_recorder.h"
 #include "framework/geometry.h"
 
 namespace fw {
@@ -31,6 +33,9 @@ class FormWindow : public Fl_Double_Window {
   // The hint for an area of the client (empty: none).
   void SetHint(const std::string& hint, const Rect& area);
 
+  // Marks a part of the client to be repainted at the next flush.
+  void Damage(const Rect& r);
+
   int handle(int event) override;
   void draw() override;
 
@@ -39,9 +44,17 @@ class FormWindow : public Fl_Double_Window {
   int HandleKey();
   bool IsDoubleClick();
   void DeliverMove(int x, int y);
+  void PaintArea(const Rect& area);
 
   Form& form_;
   FltkCanvas canvas_;
+  PaintRecorder recorder_;
+  ComposedTiles tiles_;
+  // What the form invalidated since the last repaint, as a few rectangles: the beacon and
+  // the two traffic lights change apart from each other and from the texts between them.
+  static constexpr int kMaxDamage = 4;
+  Rect damaged_[kMaxDamage];
+  int damageCount_ = 0;
   std::string caption_;
   std::string iconName_;
   bool shownTitles_ = false;

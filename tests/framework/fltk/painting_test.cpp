@@ -90,6 +90,41 @@ TEST_F(FltkPaintingTest, RepaintsOnlyWhatWasInvalidated) {
   EXPECT_EQ(PixelAt(30, 30), kRed);
 }
 
+// A state seen before is repainted from what was composed then; the result must be what
+// drawing gives, and a change beneath (the form's colour) must never bring back the old one.
+TEST_F(FltkPaintingTest, RepeatedStatesRepaintAsDrawnAndFollowTheFormColour) {
+  struct Expect {
+    int x, y;
+    Color color;
+  };
+  auto check = [&](const char* when, std::initializer_list<Expect> points) {
+    for (const Expect& p : points)
+      EXPECT_EQ(PixelAt(p.x, p.y), p.color) << when << " at " << p.x << "," << p.y;
+  };
+  for (int round = 0; round < 3; ++round) {
+    form->blue.SetVisible(false);
+    Settle();
+    check("blue hidden", {{30, 30, kRed}, {9, 9, fw::clGray}, {50, 50, fw::clGray}});
+    form->blue.SetVisible(true);
+    Settle();
+    check("blue shown", {{30, 30, kBlue}, {20, 12, kRed}, {50, 50, kBlue}});
+    form->red.SetVisible(false);
+    Settle();
+    check("red hidden", {{20, 12, fw::clGray}, {30, 30, kBlue}});
+    form->red.SetVisible(true);
+    Settle();
+    check("red shown", {{20, 12, kRed}, {9, 9, fw::clGray}});
+  }
+  form->SetColor(fw::clBlack);
+  Settle();
+  form->red.SetVisible(false);
+  Settle();
+  check("red hidden on black", {{20, 12, fw::clBlack}});
+  form->red.SetVisible(true);
+  Settle();
+  check("red shown on black", {{20, 12, kRed}, {9, 9, fw::clBlack}});
+}
+
 TEST_F(FltkPaintingTest, GraphicsExposuresAreOffOnFltksGc) {
   XGCValues values{};
   ASSERT_TRUE(XGetGCValues(fl_display, fl_gc, GCGraphicsExposures, &values));
