@@ -66,6 +66,7 @@ void NmDialUp::OpenBus() {
 }
 
 void NmDialUp::DropBus() {
+  list_known_ = false;
   bus_.reset();
   pending_.clear();
   owner_.clear();
@@ -73,6 +74,7 @@ void NmDialUp::DropBus() {
 }
 
 void NmDialUp::NmVanished() {
+  list_known_ = false;
   owner_.clear();
   pending_.clear();
   model_.Clear();
@@ -115,6 +117,13 @@ unsigned NmDialUp::InterfacesGeneration() const {
 
 std::uint32_t NmDialUp::Refresh() {
   if (!EnsureBus()) return kRasSuccess;
+  // Once NetworkManager's list has arrived, its PropertiesChanged signals keep it current:
+  // a listing then only applies what is queued, with no round trip (and no wake-up for
+  // the reply) every 1.5 s while seeking.
+  if (list_known_ && model_.MissingDevices().empty()) {
+    Process();
+    if (list_known_ && bus_) return kRasSuccess;
+  }
   FetchResult result = FetchSync({FetchKind::kActiveList, ""});
   // Devices whose earlier fetch went wrong are asked for again: until they are known
   // their connections are not listed.

@@ -94,6 +94,8 @@ class NmDialUp : public DialUpService {
   bool open_attempted_ = false;
   std::uint64_t last_open_usec_ = 0;
   std::map<std::uint64_t, Fetch> pending_;  // asynchronous fetches by request serial
+  // NetworkManager's active list has arrived since the bus (or NetworkManager) came up.
+  bool list_known_ = false;
 };
 
 }  // namespace platform

@@ -138,6 +138,7 @@ std::vector<NmDialUp::Fetch> NmDialUp::ApplyReply(const Fetch& fetch, sd_bus_mes
       std::vector<std::string> paths;
       if (!sdbus::ReadVariant(reply, &paths)) break;
       for (auto& path : model_.SetActiveList(paths, serial)) next.push_back({FetchKind::kConnection, path});
+      list_known_ = true;
       break;
     }
     case FetchKind::kConnection: {

@@ -23,12 +23,14 @@ TEST_F(NmDialUpTest, HungThenKilledNetworkManagerThenBackAgain) {
   HRASCONN h = OnlyHandle(service);
   ASSERT_EQ(service.IpInterfaces(), std::vector<std::string>{"wwan0"});
 
-  // Hung: the calls that need it give up after their timeout; the status comes from what
-  // the signals left.
+  // Hung: the listing and the status come from what the signals left, with no call to
+  // wait for; the hang-up, which needs NetworkManager, gives up after its timeout.
   nm_.Pause();
-  std::uint32_t result = 0;
-  EXPECT_TRUE(List(service, &result).empty());
-  EXPECT_EQ(result, ERROR_DIALUP_SERVICE);
+  std::uint32_t result = ERROR_DIALUP_SERVICE;
+  const auto listed = List(service, &result);
+  EXPECT_EQ(result, kRasSuccess);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].hrasconn, h);
   EXPECT_NE(service.HangUp(h), kRasSuccess);
   EXPECT_EQ(Statuses(service, h, 1), std::vector<std::int32_t>{RASCS_Connected});
 
