@@ -121,26 +121,5 @@ TEST_F(PulseCuePlayerTest, ReplacedFileIsPlayedWithItsNewContent) {
   }
 }
 
-TEST_F(PulseCuePlayerTest, HundredClicksSeventyMillisecondsApartAreAllHeard) {
-  // The traffic cue at the beacon's rate: the test plays the caller, sleeping
-  // between calls; each click must sound whole before the next one starts.
-  constexpr int kClicks = 100, kClickMs = 25;
-  constexpr milliseconds kPeriod{70};
-  MakeTone("click.wav", kE, kClickMs);
-  platform::PulseCuePlayer player(Options());
-  const std::size_t mark = Mark();
-  const auto start = Clock::now();
-  for (int i = 0; i < kClicks; ++i) {
-    std::this_thread::sleep_until(start + i * kPeriod);
-    player.Play("click.wav", false);
-  }
-  const std::vector<HeardTone> heard = HeardSince(mark, kClicks * 70 + 500);
-  ASSERT_EQ(heard.size(), static_cast<std::size_t>(kClicks)) << Describe(heard, kFrequencies);
-  for (const HeardTone& click : heard) {
-    EXPECT_EQ(click.tone, kE);
-    EXPECT_NEAR(click.lengthMs, kClickMs, kLengthToleranceMs);
-  }
-}
-
 }  // namespace
 }  // namespace sound_test

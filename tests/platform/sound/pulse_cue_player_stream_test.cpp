@@ -1,0 +1,170 @@
+// Cues share one playback stream: a burst of clicks costs the server one stream, a
+// cut-off drops only the cue cut off, a waiting cue still returns at the end of its own
+// sound, and the stream sleeps between cues.
+#include <dirent.h>
+
+#include <chrono>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "platform/sound/pulse_cue_player.h"
+#include "tests/platform/sound/sink_input_watcher.h"
+#include "tests/platform/sound/sound_fixture.h"
+
+namespace sound_test {
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+class CueStreamReuseTest : public SoundServerTest {
+ protected:
+  void SetUp() override {
+    SoundServerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(watcher_.Start(server_->Address()));
+  }
+
+  SinkInputWatcher watcher_;
+};
+
+std::set<std::string> Threads() {
+  std::set<std::string> ids;
+  if (DIR* dir = opendir("/proc/self/task")) {
+    while (const dirent* entry = readdir(dir)) {
+      if (entry->d_name[0] != '.') ids.insert(entry->d_name);
+    }
+    closedir(dir);
+  }
+  return ids;
+}
+
+// Times the thread gave up the processor to wait: each wake-up from a wait adds one.
+long Waits(const std::string& thread) {
+  std::ifstream status("/proc/self/task/" + thread + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(line.find(':') + 1));
+  }
+  return -1;
+}
+
+TEST_F(CueStreamReuseTest, HundredClicksSeventyMillisecondsApartAreAllHeardOnOneStream) {
+  // The traffic cue at the beacon's rate: the test plays the caller, sleeping
+  // between calls; each click must sound whole before the next one starts.
+  constexpr int kClicks = 100, kClickMs = 25;
+  constexpr milliseconds kPeriod{70};
+  MakeTone("click.wav", kE, kClickMs);
+  platform::PulseCuePlayer player(Options());
+  const std::size_t mark = Mark();
+  const auto start = Clock::now();
+  for (int i = 0; i < kClicks; ++i) {
+    std::this_thread::sleep_until(start + i * kPeriod);
+    player.Play("click.wav", false);
+  }
+  const std::vector<HeardTone> heard = HeardSince(mark, kClicks * 70 + 500);
+  ASSERT_EQ(heard.size(), static_cast<std::size_t>(kClicks)) << Describe(heard, kFrequencies);
+  for (const HeardTone& click : heard) {
+    EXPECT_EQ(click.tone, kE);
+    EXPECT_NEAR(click.lengthMs, kClickMs, kLengthToleranceMs);
+  }
+  EXPECT_EQ(watcher_.Created(), 1);
+}
+
+TEST_F(CueStreamReuseTest, CutOffKeepsTheHeadOfTheFirstAndAllOfTheNext) {
+  // The second cue waits: it must return when its own sound has ended, not when the
+  // server answers for the cue it cut off. The third, played at once, would cut off
+  // whatever was left of it.
+  struct Case {
+    const char* label;
+    int firstMs;
+    ToneFile secondFormat;
+    int streams;
+  };
+  const Case cases[] = {
+      {"one format", 2000, {}, 1},
+      // More than the first write holds: the rest follows on the server's requests.
+      {"first cue sent in pieces", 8000, {.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT}, 1},
+      // Each change of format needs a stream of its own.
+      {"second cue in another format", 2000, {.rate = 48000, .channels = 2}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    MakeTone("first.wav", kA, c.firstMs);
+    MakeTone("second.wav", kC, 200, c.secondFormat);
+    MakeTone("third.wav", kD, 150);
+    platform::PulseCuePlayer player(Options());
+    const int before = watcher_.Created();
+    const std::size_t mark = Mark();
+    player.Play("first.wav", false);
+    std::this_thread::sleep_for(milliseconds(300));
+    player.Play("second.wav", true);
+    player.Play("third.wav", false);
+    const std::vector<HeardTone> heard = HeardSince(mark, 1500);
+    ASSERT_EQ(heard.size(), 3u) << Describe(heard, kFrequencies);
+    EXPECT_EQ(heard[0].tone, kA);
+    EXPECT_GT(heard[0].lengthMs, 150) << Describe(heard, kFrequencies);
+    EXPECT_LT(heard[0].lengthMs, 800) << Describe(heard, kFrequencies);
+    EXPECT_EQ(heard[1].tone, kC);
+    EXPECT_NEAR(heard[1].lengthMs, 200, kLengthToleranceMs) << Describe(heard, kFrequencies);
+    EXPECT_EQ(heard[2].tone, kD);
+    EXPECT_NEAR(heard[2].lengthMs, 150, kLengthToleranceMs) << Describe(heard, kFrequencies);
+    EXPECT_EQ(watcher_.Created() - before, c.streams);
+  }
+}
+
+TEST_F(CueStreamReuseTest, CueRestartedBeforeItsStreamIsReadyKeepsTheStream) {
+  MakeTone("early.wav", kA, 300);
+  MakeTone("late.wav", kB, 200);
+  for (bool lateWaits : {false, true}) {
+    SCOPED_TRACE(lateWaits ? "the later cue waits" : "the later cue returns at once");
+    platform::PulseCuePlayer player(Options());
+    const int before = watcher_.Created();
+    const std::size_t mark = Mark();
+    // The stream is created by the first call and cannot be ready before the server
+    // has answered; the second call comes well before that.
+    player.Play("early.wav", false);
+    player.Play("late.wav", lateWaits);
+    const std::vector<HeardTone> heard = HeardSince(mark, 800);
+    ASSERT_EQ(heard.size(), 1u) << Describe(heard, kFrequencies);
+    EXPECT_EQ(heard[0].tone, kB);
+    EXPECT_NEAR(heard[0].lengthMs, 200, kLengthToleranceMs);
+    EXPECT_EQ(watcher_.Created() - before, 1);
+  }
+}
+
+TEST_F(CueStreamReuseTest, StreamSleepsBetweenCues) {
+  // The audio thread is the one the first cue starts. Once the cue has been heard, the
+  // idle stream must not wake it: no underrun reports, no timers, no write requests.
+  MakeTone("cue.wav", kB, 100);
+  platform::PulseCuePlayer player(Options());
+  const std::set<std::string> before = Threads();
+  const std::size_t mark = Mark();
+  player.Play("cue.wav", true);
+  std::string audio;
+  for (const std::string& id : Threads()) {
+    if (before.count(id) == 0) audio = id;
+  }
+  ASSERT_FALSE(audio.empty());
+  const std::vector<HeardTone> heard = HeardSince(mark, 400);
+  ASSERT_EQ(heard.size(), 1u) << Describe(heard, kFrequencies);
+  // Watching the idle thread takes real time; a periodic wake-up of even a few per
+  // second shows in two seconds, whatever the machine's load.
+  const long start = Waits(audio);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const long end = Waits(audio);
+  ASSERT_GE(start, 0);
+  EXPECT_LE(end - start, 1);
+  // And the stream still plays after its rest.
+  const std::size_t later = Mark();
+  player.Play("cue.wav", false);
+  const std::vector<HeardTone> again = HeardSince(later, 400);
+  ASSERT_EQ(again.size(), 1u) << Describe(again, kFrequencies);
+  EXPECT_EQ(again[0].tone, kB);
+  EXPECT_NEAR(again[0].lengthMs, 100, kLengthToleranceMs);
+  EXPECT_EQ(watcher_.Created(), 1);
+}
+
+}  // namespace
+}  // namespace sound_test
