@@ -10,6 +10,7 @@
 
 #include "framework/application.h"
 #include "framework/fltk/fltk_host.h"
+#include "framework/fltk/form_window.h"
 
 namespace fw {
 
@@ -61,8 +62,10 @@ void FltkHost::OnTimerFd(int fd, void* self) {
   host->timeoutArmed_ = false;
   if (host->app_) host->app_->Timers().RunDue();
   host->ProgramTimeout();
-  // What the handlers changed is painted by Fl::wait before it waits again; flushing here
-  // as well would cost a second round of Xlib's flush and event check at every tick.
+  // What the handlers changed and was seen before goes to the screen now; anything else is
+  // painted by Fl::wait before it waits again (flushing here as well would cost a second
+  // round of Xlib's flush and event check at every tick).
+  if (host->window_) host->window_->PaintComposed();
 }
 
 void FltkHost::WatchFd(int fd, std::function<void()> onReadable) {

@@ -50,6 +50,7 @@ FormWindow::FormWindow(Form& form, PixmapCache& pixmaps, const std::string& xcla
 
 FormWindow::~FormWindow() {
   if (Fl_Tooltip::current() == this) Fl_Tooltip::current(nullptr);
+  if (copyGc_ && fl_display) XFreeGC(fl_display, static_cast<GC>(copyGc_));
 }
 
 void FormWindow::SetTitles(const std::string& caption, const std::string& iconName) {
@@ -221,70 +222,6 @@ int FormWindow::HandleKey() {
   }
   // Every key is taken, so FLTK never turns Esc into a close request.
   return 1;
-}
-
-void FormWindow::Damage(const Rect& r) {
-  const Rect a = r.Intersect({0, 0, w(), h()});
-  if (a.Empty()) return;
-  // FLTK is told only that the form wants a repaint: a damaged region would be built,
-  // grown and sent to the X server as the clip, while draw() takes its areas from here.
-  if (damage() != FL_DAMAGE_USER1) damage(FL_DAMAGE_USER1);
-  for (int n = 0; n < damageCount_; ++n) {
-    if (damaged_[n].Intersect(a).Empty()) continue;
-    damaged_[n] = damaged_[n].Union(a);
-    return;
-  }
-  if (damageCount_ < kMaxDamage) {
-    damaged_[damageCount_++] = a;
-    return;
-  }
-  for (int n = 1; n < damageCount_; ++n) damaged_[0] = damaged_[0].Union(damaged_[n]);
-  damaged_[0] = damaged_[0].Union(a);
-  damageCount_ = 1;
-}
-
-void FormWindow::draw() {
-  SuppressGraphicsExposures();
-  // Each damaged rectangle is repainted whole, in stacking order, so pictures clipped only
-  // by their box can never cover a later element. When only the form asked for repaints,
-  // its own rectangles say where; otherwise (showing, exposure) FLTK's damaged region,
-  // set as the clip, does.
-  const int count = damage() == FL_DAMAGE_USER1 ? damageCount_ : 0;
-  Rect whole;
-  if (count == 0) {
-    int cx, cy, cw, ch;
-    fl_clip_box(0, 0, w(), h(), cx, cy, cw, ch);
-    whole = {cx, cy, cw, ch};
-  }
-  damageCount_ = 0;
-  // The canvas clips to each area itself (Form::Paint pushes it first). FLTK's clip is
-  // left as it is: it is the damaged region, which holds every area painted here, and
-  // replacing it would send two more clip changes to the X server at every repaint.
-  if (count == 0) {
-    if (!whole.Empty()) PaintArea(whole);
-  } else {
-    for (int n = 0; n < count; ++n) PaintArea(damaged_[n]);
-  }
-}
-
-void FormWindow::PaintArea(const Rect& area) {
-  recorder_.Clear();
-  form_.Paint(recorder_, area);
-  if (ComposedTiles::Worth(area, recorder_)) {
-    unsigned long tile = tiles_.Find(area, recorder_);
-    if (!tile && (tile = tiles_.Make(area, recorder_)) != 0) {
-      fl_begin_offscreen(tile);
-      canvas_.SetOrigin(area.left, area.top);
-      recorder_.Replay(canvas_);
-      canvas_.SetOrigin(0, 0);
-      fl_end_offscreen();
-    }
-    if (tile) {
-      fl_copy_offscreen(area.left, area.top, area.width, area.height, tile, 0, 0);
-      return;
-    }
-  }
-  recorder_.Replay(canvas_);
 }
 
 }  // namespace fw::fltk

@@ -35,6 +35,9 @@ class FormWindow : public Fl_Double_Window {
 
   // Marks a part of the client to be repainted at the next flush.
   void Damage(const Rect& r);
+  // Puts the damaged areas whose look was composed before straight on the screen; the
+  // rest waits for FLTK's flush. Returns whether nothing is left to repaint.
+  bool PaintComposed();
 
   int handle(int event) override;
   void draw() override;
@@ -55,6 +58,7 @@ class FormWindow : public Fl_Double_Window {
   static constexpr int kMaxDamage = 4;
   Rect damaged_[kMaxDamage];
   int damageCount_ = 0;
+  void* copyGc_ = nullptr;  // the X GC for copies straight from composed tiles
   std::string caption_;
   std::string iconName_;
   bool shownTitles_ = false;

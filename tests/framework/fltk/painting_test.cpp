@@ -5,8 +5,11 @@
 #include <FL/x.H>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "framework/fltk/font_table.h"
+#include "framework/timer.h"
 #include "tests/framework/fltk/fltk_fixture.h"
 
 namespace fltk_test {
@@ -123,6 +126,39 @@ TEST_F(FltkPaintingTest, RepeatedStatesRepaintAsDrawnAndFollowTheFormColour) {
   form->red.SetVisible(true);
   Settle();
   check("red shown on black", {{20, 12, kRed}, {9, 9, fw::clBlack}});
+}
+
+// Changes made by timers go to the screen between FLTK's flushes when their look was
+// composed before. Each tick checks what the previous one left on the screen.
+TEST_F(FltkPaintingTest, TimerTicksShowEachStateAsDrawn) {
+  fw::Timer toggler(app->Timers(), "Toggler", 20, true);
+  struct Seen {
+    std::optional<Color> overlap, corner;
+    bool blueShown;
+    Color form;
+  };
+  std::vector<Seen> seen;
+  int ticks = 0;
+  toggler.OnTimer = [&] {
+    if (ticks > 0) {
+      XSync(fl_display, False);  // what this client sent is on the server before we look
+      seen.push_back({PixelAt(30, 30), PixelAt(9, 9), form->blue.Visible(), form->GetColor()});
+    }
+    if (++ticks == 9) form->SetColor(fw::clBlack);
+    form->blue.SetVisible(!form->blue.Visible());
+  };
+  ASSERT_TRUE(Until([&] { return ticks >= 16; }));
+  toggler.SetEnabled(false);
+  ASSERT_GE(seen.size(), 15u);
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].overlap, seen[i].blueShown ? kBlue : kRed) << "after tick " << i + 1;
+    EXPECT_EQ(seen[i].corner, seen[i].form) << "after tick " << i + 1;
+  }
+  // A later repaint elsewhere goes through the back buffer, which must hold the last state.
+  const Color overlap = form->blue.Visible() ? kBlue : kRed;
+  form->label.SetCaption("Zz");
+  Settle();
+  EXPECT_EQ(PixelAt(30, 30), overlap);
 }
 
 TEST_F(FltkPaintingTest, GraphicsExposuresAreOffOnFltksGc) {
