@@ -2,6 +2,7 @@
 
 #include <pulse/channelmap.h>
 #include <pulse/proplist.h>
+#include <pulse/rtclock.h>
 
 #include <algorithm>
 #include <utility>
@@ -19,8 +20,8 @@ bool Release(pa_operation* operation) {
 
 }  // namespace
 
-CueStream::CueStream(pa_threaded_mainloop* mainloop, const DecodedCue& format)
-    : mainloop_(mainloop), rate_(format.rate), channels_(format.channels) {}
+CueStream::CueStream(pa_threaded_mainloop* mainloop, const DecodedCue& format, pa_usec_t idleUsec)
+    : mainloop_(mainloop), rate_(format.rate), channels_(format.channels), idleUsec_(idleUsec) {}
 
 bool CueStream::Open(pa_context* context) {
   pa_sample_spec spec{};
@@ -56,6 +57,9 @@ bool CueStream::Open(pa_context* context) {
     failed_ = true;
     return false;
   }
+  lastEnded_ = pa_rtclock_now();
+  idleCheck_ =
+      pa_context_rttime_new(context, lastEnded_ + std::max(idleUsec_, kMinIdleCheckUsec), &OnIdleCheck, this);
   return true;
 }
 
@@ -87,6 +91,7 @@ void CueStream::Play(std::shared_ptr<const DecodedCue> cue) {
 }
 
 void CueStream::Stop() {
+  if (!ended_) lastEnded_ = pa_rtclock_now();
   cue_.reset();
   ended_ = true;
   drainCoversCue_ = false;
@@ -147,6 +152,7 @@ void CueStream::OnDrained(pa_stream*, int, void* userdata) {
   if (self->drainCoversCue_) {
     self->queued_ = false;
     self->ended_ = true;
+    self->lastEnded_ = pa_rtclock_now();
     self->cue_.reset();
     self->Wake();
   } else if (self->cue_ != nullptr && self->written_ == self->cue_->samples.size() * sizeof(float)) {
@@ -154,9 +160,32 @@ void CueStream::OnDrained(pa_stream*, int, void* userdata) {
   }
 }
 
+void CueStream::OnIdleCheck(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata) {
+  auto* self = static_cast<CueStream*>(userdata);
+  const pa_usec_t now = pa_rtclock_now();
+  // A drain still outstanding is waited for: its answer would call back into the
+  // stream once closed.
+  const bool idle = self->ended_ && self->drain_ == nullptr;
+  if (idle && now - self->lastEnded_ >= self->idleUsec_) {
+    self->Close();
+    return;
+  }
+  const pa_usec_t next = idle ? self->lastEnded_ + self->idleUsec_ : now + self->idleUsec_;
+  pa_context_rttime_restart(self->context_, self->idleCheck_, std::max(next, now + kMinIdleCheckUsec));
+}
+
+void CueStream::FreeIdleCheck() {
+  if (idleCheck_ == nullptr) return;
+  pa_threaded_mainloop_get_api(mainloop_)->time_free(idleCheck_);
+  idleCheck_ = nullptr;
+}
+
 void CueStream::Fail() {
   failed_ = true;
   ended_ = true;
+  // A failed stream's context may go away before the stream does, and the check
+  // rearms itself through the context.
+  FreeIdleCheck();
   // The library cancels the operations of a stream that fails; the reference is
   // still ours to drop.
   if (drain_ != nullptr) {
@@ -168,6 +197,7 @@ void CueStream::Fail() {
 }
 
 void CueStream::Close() {
+  FreeIdleCheck();
   // The drain is cancelled first: left pending, its reply would call back into a
   // stream that no longer exists.
   if (drain_ != nullptr) {

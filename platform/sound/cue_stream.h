@@ -4,6 +4,7 @@
 // Every member is called with the main loop's lock held; the callbacks run on the
 // audio thread, which holds it too.
 #include <pulse/context.h>
+#include <pulse/mainloop-api.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 #include <pulse/timeval.h>
@@ -17,8 +18,9 @@ namespace platform::sound {
 
 class CueStream {
  public:
-  // A stream for cues with the rate and channel count of format.
-  CueStream(pa_threaded_mainloop* mainloop, const DecodedCue& format);
+  // A stream for cues with the rate and channel count of format, closed once it has
+  // been idle for idleUsec after its last cue.
+  CueStream(pa_threaded_mainloop* mainloop, const DecodedCue& format, pa_usec_t idleUsec);
   ~CueStream() { Close(); }
   CueStream(const CueStream&) = delete;
   CueStream& operator=(const CueStream&) = delete;
@@ -27,7 +29,8 @@ class CueStream {
   // when the server refused it.
   bool Open(pa_context* context);
 
-  // Whether cue can be played here: the stream still works, on context, in cue's format.
+  // Whether cue can be played here: the stream still works and was not closed for
+  // idleness, and is on context, in cue's format.
   bool Suits(const pa_context* context, const DecodedCue& cue) const;
 
   // Starts cue, cutting off whatever the stream still plays: the server drops what it
@@ -46,12 +49,14 @@ class CueStream {
   static void OnState(pa_stream* stream, void* userdata);
   static void OnWritable(pa_stream* stream, std::size_t requested, void* userdata);
   static void OnDrained(pa_stream* stream, int success, void* userdata);
+  static void OnIdleCheck(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata);
 
   bool Ready() const;
   void Write(std::size_t requested);
   void RequestDrain();
   void Flush();
   void Fail();
+  void FreeIdleCheck();
   void Close();
   void Wake() { pa_threaded_mainloop_signal(mainloop_, 0); }
 
@@ -61,12 +66,21 @@ class CueStream {
   static constexpr std::size_t kFirstWriteBytes = std::size_t{1} << 20;
   // A small target buffer keeps rapid clicks cheap without adding latency.
   static constexpr pa_usec_t kTargetLengthUsec = 100 * PA_USEC_PER_MSEC;
+  // Least time between two idle checks, so that a short idle time cannot make the
+  // check spin while a cue plays.
+  static constexpr pa_usec_t kMinIdleCheckUsec = 100 * PA_USEC_PER_MSEC;
 
   pa_threaded_mainloop* mainloop_;
   const int rate_;
   const int channels_;
+  const pa_usec_t idleUsec_;
   pa_stream* stream_ = nullptr;
-  const pa_context* context_ = nullptr;
+  pa_context* context_ = nullptr;
+  // Checks now and then whether the stream has been idle long enough to close. It runs
+  // on the audio thread only, so a cue never has to rearm it (which would wake that
+  // thread); while cues keep coming it fires once per idle time and finds them.
+  pa_time_event* idleCheck_ = nullptr;
+  pa_usec_t lastEnded_ = 0;                // When the last cue ended or was cut off.
   std::shared_ptr<const DecodedCue> cue_;  // The cue playing or about to, or null.
   std::size_t written_ = 0;                // Bytes of cue_ sent so far.
   // The server may still hold samples: something was written since the last flush or

@@ -24,7 +24,8 @@ class PulseCuePlayer::Impl {
  public:
   explicit Impl(const PulseCueOptions& options)
       : connection_({options.server, options.clientName, ToUsec(options.connectTimeout),
-                     ToUsec(options.retryInterval)}) {}
+                     ToUsec(options.retryInterval)}),
+        idleReleaseUsec_(ToUsec(options.idleRelease)) {}
 
   ~Impl() {
     connection_.Lock();
@@ -52,7 +53,7 @@ class PulseCuePlayer::Impl {
     // made anew, needs a new one.
     if (stream_ && !stream_->Suits(context, *cue)) stream_.reset();
     if (!stream_) {
-      auto stream = std::make_unique<sound::CueStream>(connection_.Mainloop(), *cue);
+      auto stream = std::make_unique<sound::CueStream>(connection_.Mainloop(), *cue, idleReleaseUsec_);
       if (stream->Open(context)) stream_ = std::move(stream);
     }
     if (stream_) {
@@ -66,6 +67,7 @@ class PulseCuePlayer::Impl {
 
  private:
   sound::PulseConnection connection_;
+  const pa_usec_t idleReleaseUsec_;
   sound::CueCache cache_;
   std::unique_ptr<sound::CueStream> stream_;
 };

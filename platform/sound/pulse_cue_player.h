@@ -18,6 +18,10 @@ struct PulseCueOptions {
   std::chrono::milliseconds connectTimeout{250};
   // Least time between two connection attempts after one failed.
   std::chrono::milliseconds retryInterval{1000};
+  // How long the playback stream is kept after its last cue ended. The server mixes a
+  // connected stream even while it is silent, so a stream left idle for good would keep
+  // the server waking many times a second; a burst of clicks reuses one stream.
+  std::chrono::milliseconds idleRelease{2000};
 };
 
 // Keeps its own audio thread and server connection, both started by the first

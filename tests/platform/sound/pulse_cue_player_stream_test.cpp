@@ -138,7 +138,10 @@ TEST_F(CueStreamReuseTest, StreamSleepsBetweenCues) {
   // The audio thread is the one the first cue starts. Once the cue has been heard, the
   // idle stream must not wake it: no underrun reports, no timers, no write requests.
   MakeTone("cue.wav", kB, 100);
-  platform::PulseCuePlayer player(Options());
+  platform::PulseCueOptions options = Options();
+  // Kept for longer than the test runs: the release is another test's.
+  options.idleRelease = std::chrono::hours(1);
+  platform::PulseCuePlayer player(options);
   const std::set<std::string> before = Threads();
   const std::size_t mark = Mark();
   player.Play("cue.wav", true);
@@ -164,6 +167,26 @@ TEST_F(CueStreamReuseTest, StreamSleepsBetweenCues) {
   EXPECT_EQ(again[0].tone, kB);
   EXPECT_NEAR(again[0].lengthMs, 100, kLengthToleranceMs);
   EXPECT_EQ(watcher_.Created(), 1);
+}
+
+TEST_F(CueStreamReuseTest, IdleStreamIsReleasedAndMadeAgainForTheNextCue) {
+  // A connected stream keeps the server mixing it; once idle for the set time it goes.
+  MakeTone("cue.wav", kC, 100);
+  platform::PulseCueOptions options = Options();
+  options.idleRelease = milliseconds(0);
+  platform::PulseCuePlayer player(options);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    const std::size_t mark = Mark();
+    player.Play("cue.wav", true);
+    // Released only after the cue was heard, never in the middle of it.
+    const std::vector<HeardTone> heard = HeardSince(mark, 400);
+    ASSERT_EQ(heard.size(), 1u) << Describe(heard, kFrequencies);
+    EXPECT_EQ(heard[0].tone, kC);
+    EXPECT_NEAR(heard[0].lengthMs, 100, kLengthToleranceMs);
+    ASSERT_TRUE(watcher_.WaitForRemoved(round));
+    EXPECT_EQ(watcher_.Created(), round);
+  }
 }
 
 }  // namespace

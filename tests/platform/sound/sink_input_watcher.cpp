@@ -1,6 +1,8 @@
 #include "tests/platform/sound/sink_input_watcher.h"
 
 #include <pulse/introspect.h>
+#include <pulse/rtclock.h>
+#include <pulse/timeval.h>
 #include <pulse/subscribe.h>
 
 namespace sound_test {
@@ -49,6 +51,18 @@ int SinkInputWatcher::Created() {
   return created;
 }
 
+bool SinkInputWatcher::WaitForRemoved(int count) {
+  pa_threaded_mainloop_lock(mainloop_);
+  expired_ = false;
+  pa_time_event* deadline =
+      pa_context_rttime_new(context_, pa_rtclock_now() + 30 * PA_USEC_PER_SEC, &OnDeadline, this);
+  while (removed_ < count && !expired_ && deadline != nullptr) pa_threaded_mainloop_wait(mainloop_);
+  if (deadline != nullptr) pa_threaded_mainloop_get_api(mainloop_)->time_free(deadline);
+  const bool removed = removed_ >= count;
+  pa_threaded_mainloop_unlock(mainloop_);
+  return removed;
+}
+
 bool SinkInputWatcher::RoundTrip() {
   answered_ = false;
   pa_operation* operation = pa_context_subscribe(context_, PA_SUBSCRIPTION_MASK_SINK_INPUT, &OnAnswer, this);
@@ -68,7 +82,16 @@ void SinkInputWatcher::OnEvent(pa_context*, pa_subscription_event_type_t type, u
   auto* self = static_cast<SinkInputWatcher*>(userdata);
   const unsigned facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
   const unsigned kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
-  if (facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT && kind == PA_SUBSCRIPTION_EVENT_NEW) ++self->created_;
+  if (facility != PA_SUBSCRIPTION_EVENT_SINK_INPUT) return;
+  if (kind == PA_SUBSCRIPTION_EVENT_NEW) ++self->created_;
+  if (kind == PA_SUBSCRIPTION_EVENT_REMOVE) ++self->removed_;
+  pa_threaded_mainloop_signal(self->mainloop_, 0);
+}
+
+void SinkInputWatcher::OnDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata) {
+  auto* self = static_cast<SinkInputWatcher*>(userdata);
+  self->expired_ = true;
+  pa_threaded_mainloop_signal(self->mainloop_, 0);
 }
 
 void SinkInputWatcher::OnAnswer(pa_context*, int, void* userdata) {
