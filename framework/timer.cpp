@@ -10,7 +10,9 @@ Timer::Timer(Scheduler& scheduler, std::string name, unsigned intervalMs, bool e
   SetEnabled(enabled);
 }
 
-Timer::~Timer() { scheduler_.Remove(this); }
+Timer::~Timer() {
+  scheduler_.Remove(this);
+}
 
 void Timer::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
@@ -37,7 +39,9 @@ void Scheduler::Add(Timer* t) {
   timers_.push_back(t);
 }
 
-void Scheduler::Remove(Timer* t) { std::erase(timers_, t); }
+void Scheduler::Remove(Timer* t) {
+  std::erase(timers_, t);
+}
 
 std::optional<std::uint64_t> Scheduler::NextDue() const {
   std::optional<std::uint64_t> next;
@@ -46,14 +50,14 @@ std::optional<std::uint64_t> Scheduler::NextDue() const {
   return next;
 }
 
-std::optional<std::uint64_t> Scheduler::NextWake() const {
+std::optional<Scheduler::Wake> Scheduler::NextWake() const {
   const Timer* fastest = nullptr;
   for (const Timer* t : timers_)
     if (t->enabled_ && (!fastest || t->interval_ < fastest->interval_)) fastest = t;
   if (!fastest) return std::nullopt;
   // A slower timer due before the fastest one's next tick waits for that tick; one due after
   // it is handled when its time comes, at a later wake-up.
-  return fastest->due_;
+  return Wake{fastest->due_, fastest->interval_};
 }
 
 bool Scheduler::RunDue() {

@@ -52,7 +52,13 @@ class Scheduler {
   // When a host that wants few wake-ups should run the next round: the next tick of the
   // fastest running timer, which also runs the ticks of slower timers that fell due before
   // it (they come late by less than the fastest interval, and keep their own schedule).
-  std::optional<std::uint64_t> NextWake() const;
+  // The period is the fastest timer's interval: while nothing changes, the wake-ups after
+  // this one come that far apart.
+  struct Wake {
+    std::uint64_t due;
+    unsigned period;
+  };
+  std::optional<Wake> NextWake() const;
   // One round: fires every running timer that is due at Now(), once each, earliest first.
   // A timer that falls due again while the round runs waits for the next round, so a host
   // can take input and paint between rounds. Returns whether any timer fired.
@@ -62,7 +68,9 @@ class Scheduler {
   friend class Timer;
   void Add(Timer* t);
   void Remove(Timer* t);
-  void Changed() { if (changed_) changed_(); }
+  void Changed() {
+    if (changed_) changed_();
+  }
   std::uint64_t round_ = 0;
 
   std::function<std::uint64_t()> now_;

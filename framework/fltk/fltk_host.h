@@ -84,10 +84,11 @@ class FltkHost : public Host {
   // The window was placed with the frame the window manager promised; once it reports the
   // real one, the place is checked once more.
   bool placementChecked_ = false;
-  int timerFd_ = -1;  // wakes the loop when the next round is due
+  int timerFd_ = -1;             // wakes the loop when the next round is due
   bool composeFileSet_ = false;  // XCOMPOSEFILE set here until the display is open
   bool timeoutArmed_ = false;
-  std::uint64_t armedDue_ = 0;
+  std::uint64_t armedDue_ = 0;  // the descriptor's next expiry
+  unsigned armedPeriod_ = 0;    // and the interval it repeats at
   bool titlesPending_ = false;
   std::map<int, std::function<void()>> fds_;
 };

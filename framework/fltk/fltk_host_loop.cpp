@@ -36,30 +36,46 @@ void FltkHost::ProgramTimeout() {
   // same clock as NowMs(), so the loop never wakes before a timer is due. FLTK's own
   // timeouts cannot promise that: FLTK 1.3 shortens every timeout added after a timeout
   // callback by how late that callback ran, so about one wake-up in six came a fraction of
-  // a millisecond early, found nothing due and had to sleep and wake again. Nothing repeats
-  // by itself either: the scheduler merges missed ticks.
+  // a millisecond early, found nothing due and had to sleep and wake again.
+  //
+  // The descriptor repeats at the fastest timer's interval, so while the timers keep their
+  // schedule (a call on line: the beacon every 70 ms) it is never set again. Slower timers
+  // ride on those wake-ups, and the scheduler merges missed ticks.
   if (timerFd_ < 0) return;
-  std::optional<std::uint64_t> next;
-  // Slower timers ride on the fastest one's ticks, so a call on line costs one wake-up per
-  // beacon step instead of one per timer.
+  std::optional<Scheduler::Wake> next;
   if (app_) next = app_->Timers().NextWake();
-  if (next && *next == 0) next = 1;  // a zero expiry would disarm the descriptor
-  if (timeoutArmed_ == next.has_value() && (!next || *next == armedDue_)) return;  // unchanged
-  itimerspec spec{};
-  if (next) {
-    spec.it_value.tv_sec = static_cast<time_t>(*next / 1000);
-    spec.it_value.tv_nsec = static_cast<long>(*next % 1000) * 1000000L;
+  if (!next) {
+    if (!timeoutArmed_) return;
+    const itimerspec disarm{};
+    timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &disarm, nullptr);
+    timeoutArmed_ = false;
+    return;
   }
+  if (timeoutArmed_ && next->period == armedPeriod_) {
+    if (next->due == armedDue_) return;  // the descriptor's next expiry is the one wanted
+    // A timer still due in the round that is running (or left over after a block) is run
+    // by this round or by the descriptor's next expiry, less than one period away.
+    if (next->due < armedDue_ && armedDue_ - next->due <= armedPeriod_ && next->due <= NowMs()) return;
+  }
+  const std::uint64_t due = next->due == 0 ? 1 : next->due;  // a zero expiry would disarm it
+  itimerspec spec{};
+  spec.it_value.tv_sec = static_cast<time_t>(due / 1000);
+  spec.it_value.tv_nsec = static_cast<long>(due % 1000) * 1000000L;
+  spec.it_interval.tv_sec = static_cast<time_t>(next->period / 1000);
+  spec.it_interval.tv_nsec = static_cast<long>(next->period % 1000) * 1000000L;
+  if (next->period == 0) spec.it_interval.tv_nsec = 1000000L;  // an interval of 0 would not repeat
   timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &spec, nullptr);
-  timeoutArmed_ = next.has_value();
-  armedDue_ = next.value_or(0);
+  timeoutArmed_ = true;
+  armedDue_ = due;
+  armedPeriod_ = next->period == 0 ? 1 : next->period;
 }
 
 void FltkHost::OnTimerFd(int fd, void* self) {
   auto* host = static_cast<FltkHost*>(self);
   std::uint64_t expirations = 0;
   if (::read(fd, &expirations, sizeof expirations) < 0 && errno == EAGAIN) return;  // already taken
-  host->timeoutArmed_ = false;
+  // The descriptor repeats: its next expiry lies as many periods on as have passed.
+  host->armedDue_ += expirations * host->armedPeriod_;
   if (host->app_) host->app_->Timers().RunDue();
   host->ProgramTimeout();
   // What the handlers changed and was seen before goes to the screen now; anything else is

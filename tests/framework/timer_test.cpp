@@ -159,7 +159,8 @@ TEST(TimerWakeups, SlowerTimersRideOnTheFastestTimersTicks) {
   while (now < 7000) {
     const auto next = timers.NextWake();
     ASSERT_TRUE(next);
-    now = *next;
+    EXPECT_EQ(next->period, 70u);
+    now = next->due;
     ++wakeups;
     timers.RunDue();
   }
@@ -181,7 +182,8 @@ TEST(TimerWakeups, SlowerTimersRideOnTheFastestTimersTicks) {
   timer1.SetEnabled(false);
   const auto next = timers.NextWake();
   ASSERT_TRUE(next);
-  EXPECT_EQ(*next, 7100u);
+  EXPECT_EQ(next->due, 7100u);
+  EXPECT_EQ(next->period, 100u);
   timer3.SetEnabled(false);
   timer4.SetEnabled(false);
   EXPECT_FALSE(timers.NextWake());
