@@ -8,6 +8,8 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
 
 #include "framework/application.h"
@@ -22,6 +24,37 @@
 namespace fw {
 
 using fltk::FontTable;
+
+namespace {
+
+int ReportXError(Display* display, XErrorEvent* e) {
+  // As FLTK does: a failed request is reported and the program goes on.
+  char text[128] = "";
+  XGetErrorText(display, e->error_code, text, sizeof text);
+  std::fprintf(stderr, "quorvane: X request %d failed: %s\n", e->request_code, text);
+  return 0;
+}
+
+// FLTK opens the display with LC_CTYPE taken from the environment, and its X input method
+// then builds a font set for every character set of that locale: in a UTF-8 locale about
+// 36 requests to the X server, each waiting for its answer, before the window can show.
+// The window takes digits and menu keys only, so the display and its input method are
+// opened under the C locale (one character set); the environment's LC_CTYPE, which FLTK
+// would have set, follows at once.
+void OpenDisplay() {
+  if (fl_display) return;
+  std::setlocale(LC_CTYPE, "C");
+  XSetLocaleModifiers("");
+  Display* display = XOpenDisplay(nullptr);
+  if (display) {
+    XSetErrorHandler(ReportXError);
+    fl_open_display(display);
+  }
+  std::setlocale(LC_CTYPE, "");
+  if (!display) fl_open_display();  // FLTK says which display could not be opened, and exits
+}
+
+}  // namespace
 
 FltkHost::FltkHost(FltkHostOptions options)
     : options_(std::move(options)),
@@ -82,7 +115,7 @@ void FltkHost::Show(Application& app) {
   boxes_->Attach(&app);
   Form* form = app.MainForm();
   if (window_ || !form) return;
-  fl_open_display();
+  OpenDisplay();
   if (composeFileSet_) {
     unsetenv("XCOMPOSEFILE");
     composeFileSet_ = false;
