@@ -4,7 +4,9 @@
 
 namespace monitor {
 
-Monitor::Monitor(Window window, Services services) : w_(std::move(window)), s_(services) {}
+Monitor::Monitor(Window window, Services services) : w_(std::move(window)), s_(services) {
+  clockCaption_.reserve(32);
+}
 
 void Monitor::WindowCreated() {
   for (int i = 0; i < 8; ++i) state.clockText[i] = '0';

@@ -3,6 +3,7 @@
 // display, the on-line clock, auto-disconnect and auto-shutdown. The main window binds
 // its events to these; each runs to completion on the GUI thread.
 #include <cstdint>
+#include <string>
 
 #include "monitor/connection_list.h"
 #include "monitor/state.h"
@@ -60,6 +61,8 @@ class Monitor {
   Services s_;
   ListMemory memory_ = HeapMemory();
   bool listErrorOpen_ = false;
+  // The caption with the clock, rebuilt in place every second: its room is made once.
+  std::string clockCaption_;
 };
 
 }  // namespace monitor

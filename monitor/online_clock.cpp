@@ -25,7 +25,8 @@ void Monitor::Timer4Timer() {
   CheckAutoDisconnect();
   w_.Label4.SetCaption(state.clockText);
   w_.app.SetTitle(w_.Label4.Caption());
-  w_.form.SetCaption("Quorvane v1.0 - " + w_.Label4.Caption());
+  clockCaption_.assign("Quorvane v1.0 - ").append(w_.Label4.Caption());
+  w_.form.SetCaption(clockCaption_);
 }
 
 void Monitor::Label4Click() {
