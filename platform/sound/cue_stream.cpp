@@ -73,6 +73,12 @@ bool CueStream::Ready() const {
 }
 
 void CueStream::Play(std::shared_ptr<const DecodedCue> cue) {
+  const pa_usec_t now = pa_rtclock_now();
+  // The same cue given again right after its start is left to play: a restart would
+  // sound the same, a moment later, and cost the server a flush and a second copy. The
+  // traffic cue comes twice in one tick when bytes move both ways.
+  if (cue == cue_ && !Ended() && now - started_ < kRestartWindowUsec) return;
+  started_ = now;
   cue_ = std::move(cue);
   written_ = 0;
   ended_ = false;

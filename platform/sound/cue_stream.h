@@ -35,7 +35,8 @@ class CueStream {
 
   // Starts cue, cutting off whatever the stream still plays: the server drops what it
   // buffers and plays cue from its start. A stream that is still being set up plays
-  // only the last cue it was given, once it is ready.
+  // only the last cue it was given, once it is ready; the cue playing, given again
+  // within a few milliseconds of its start, plays on.
   void Play(std::shared_ptr<const DecodedCue> cue);
 
   // Cuts off the cue playing, if any; the stream stays for the next one.
@@ -69,6 +70,8 @@ class CueStream {
   // Least time between two idle checks, so that a short idle time cannot make the
   // check spin while a cue plays.
   static constexpr pa_usec_t kMinIdleCheckUsec = 100 * PA_USEC_PER_MSEC;
+  // A cue given again this soon after its start is not restarted.
+  static constexpr pa_usec_t kRestartWindowUsec = 5 * PA_USEC_PER_MSEC;
 
   pa_threaded_mainloop* mainloop_;
   const int rate_;
@@ -81,6 +84,7 @@ class CueStream {
   // thread); while cues keep coming it fires once per idle time and finds them.
   pa_time_event* idleCheck_ = nullptr;
   pa_usec_t lastEnded_ = 0;                // When the last cue ended or was cut off.
+  pa_usec_t started_ = 0;                  // When cue_ was given.
   std::shared_ptr<const DecodedCue> cue_;  // The cue playing or about to, or null.
   std::size_t written_ = 0;                // Bytes of cue_ sent so far.
   // The server may still hold samples: something was written since the last flush or

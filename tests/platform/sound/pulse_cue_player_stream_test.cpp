@@ -52,7 +52,8 @@ long Waits(const std::string& thread) {
 
 TEST_F(CueStreamReuseTest, HundredClicksSeventyMillisecondsApartAreAllHeardOnOneStream) {
   // The traffic cue at the beacon's rate: the test plays the caller, sleeping
-  // between calls; each click must sound whole before the next one starts.
+  // between ticks; each click must sound whole before the next one starts. A tick
+  // with bytes moving both ways plays it twice at once, which must sound as one.
   constexpr int kClicks = 100, kClickMs = 25;
   constexpr milliseconds kPeriod{70};
   MakeTone("click.wav", kE, kClickMs);
@@ -62,6 +63,7 @@ TEST_F(CueStreamReuseTest, HundredClicksSeventyMillisecondsApartAreAllHeardOnOne
   for (int i = 0; i < kClicks; ++i) {
     std::this_thread::sleep_until(start + i * kPeriod);
     player.Play("click.wav", false);
+    if (i % 2 == 0) player.Play("click.wav", false);
   }
   const std::vector<HeardTone> heard = HeardSince(mark, kClicks * 70 + 500);
   ASSERT_EQ(heard.size(), static_cast<std::size_t>(kClicks)) << Describe(heard, kFrequencies);

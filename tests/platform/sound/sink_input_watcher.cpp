@@ -2,8 +2,8 @@
 
 #include <pulse/introspect.h>
 #include <pulse/rtclock.h>
-#include <pulse/timeval.h>
 #include <pulse/subscribe.h>
+#include <pulse/timeval.h>
 
 namespace sound_test {
 
