@@ -66,13 +66,15 @@ class PulseConnection {
   void DropContext();
   // The wait after a failed attempt: the retry interval, doubled after each further failure
   // up to kMaxRetryUsec, so a desktop without a sound server stops paying for a refused
-  // connection every second; the first attempt after a connection broke is at once.
+  // connection every second (each attempt builds a whole client context: about 120,000
+  // instructions); a server started later is found within a minute. The first attempt
+  // after a connection broke is at once.
   pa_usec_t RetryWait() const;
 
   // An attempt that has not finished after this long is given up; a server that
   // accepts connections but never answers must not hold a context forever.
   static constexpr pa_usec_t kAbandonUsec = 5 * PA_USEC_PER_SEC;
-  static constexpr pa_usec_t kMaxRetryUsec = 16 * PA_USEC_PER_SEC;
+  static constexpr pa_usec_t kMaxRetryUsec = 60 * PA_USEC_PER_SEC;
 
   ConnectionSettings settings_;
   pa_threaded_mainloop* mainloop_;
