@@ -38,6 +38,14 @@ class PulseCuePlayer::Impl {
     // file or the audio thread's lock. Nothing can be sounding either, since every
     // stream ended with the connection.
     if (!connection_.MayBeReady()) return;
+    if (!stream_) {
+      // Until a server has answered nothing can be sounding, and the file is not read: a
+      // desktop without sound never loads the decoder.
+      connection_.Lock();
+      const bool answered = connection_.Ready() != nullptr;
+      connection_.Unlock();
+      if (!answered) return;
+    }
     // Files are read before taking the lock, so the audio thread never waits on
     // the disk.
     std::shared_ptr<const sound::DecodedCue> cue = cache_.Load(fileName);
