@@ -115,11 +115,14 @@ def main():
     def check(what, ok, detail):
         checks.append(f"  [{'met' if ok else 'MISSED'}] {what}: {detail}")
 
-    if q.get("cpu_percent") is not None:
-        check("CPU <= 0.25 % of a core", q["cpu_percent"] <= 0.25, f"{q['cpu_percent']:.3f} %")
-        if w.get("cpu_percent"):
-            x = q["cpu_percent"] / w["cpu_percent"]
-            check("CPU <= 0.9 x wmnet", x <= 0.9, f"{x:.2f} x")
+    # CPU is judged by the scheduler's run time, which is exact; utime+stime counts whole
+    # clock ticks (10 ms), too coarse for a quarter of a percent over a minute.
+    if q.get("sched_cpu_percent") is not None:
+        check("CPU <= 0.25 % of a core (scheduler run time)", q["sched_cpu_percent"] <= 0.25,
+              f"{q['sched_cpu_percent']:.3f} % (utime+stime {q.get('cpu_percent', 0):.2f} %)")
+        if w.get("sched_cpu_percent"):
+            x = q["sched_cpu_percent"] / w["sched_cpu_percent"]
+            check("CPU <= 0.9 x wmnet (scheduler run time)", x <= 0.9, f"{x:.2f} x")
     instr = q.get("instr_per_timer1") or q.get("instr_per_70ms")
     if instr:
         check("instructions per 70 ms tick < 10,000", instr < 10000, f"{instr:,.0f}")
