@@ -19,6 +19,7 @@
 #include "framework/fltk/message_box_window.h"
 #include "framework/fltk/popup_menu.h"
 #include "framework/fltk/window_manager.h"
+#include "framework/fltk/xpm_rgba.h"
 #include "framework/form.h"
 
 namespace fw {
@@ -97,17 +98,26 @@ void FltkHost::Attached(Application& app) {
 }
 
 void FltkHost::SetIcon(Xpm icon) {
+  if (icon != icon_) iconImage_.reset();
   icon_ = icon;
   ApplyIcon();
 }
 
 void FltkHost::ApplyIcon() {
   if (!icon_) return;
-  Fl_Pixmap pixmap(icon_);
-  // Transparent pixels become transparent in the icon's alpha channel.
-  Fl_RGB_Image image(&pixmap);
-  Fl_Window::default_icon(&image);  // the application's icon, for every window of ours
-  if (window_) window_->icon(&image);
+  // Transparent pixels become transparent in the icon's alpha channel. The image is made
+  // once; FLTK copies it for the windows.
+  if (!iconImage_) {
+    if (auto rgba = fltk::XpmToRgba(icon_)) {
+      iconPixels_ = std::move(rgba->pixels);
+      iconImage_ = std::make_unique<Fl_RGB_Image>(iconPixels_.data(), rgba->width, rgba->height, 4);
+    } else {
+      Fl_Pixmap pixmap(icon_);
+      iconImage_ = std::make_unique<Fl_RGB_Image>(&pixmap);
+    }
+  }
+  Fl_Window::default_icon(iconImage_.get());  // the application's icon, for every window of ours
+  if (window_) window_->icon(iconImage_.get());
 }
 
 void FltkHost::Show(Application& app) {

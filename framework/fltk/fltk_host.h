@@ -7,9 +7,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/canvas.h"
 #include "framework/host.h"
+
+class Fl_RGB_Image;
 
 namespace fw {
 
@@ -80,6 +83,8 @@ class FltkHost : public Host {
   std::unique_ptr<fltk::FltkMessageBoxes> boxes_;
   std::unique_ptr<fltk::FormWindow> window_;
   Xpm icon_ = nullptr;
+  std::vector<unsigned char> iconPixels_;  // the icon's RGBA pixels, which iconImage_ shows
+  std::unique_ptr<Fl_RGB_Image> iconImage_;
   FrameExtents frame_;
   // The window was placed with the frame the window manager promised; once it reports the
   // real one, the place is checked once more.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "framework/fltk/xpm_rgba.h"
 #include "tests/framework/fltk/fltk_fixture.h"
 #include "tests/framework/fltk/test_pictures.h"
 
@@ -69,6 +70,24 @@ TEST_F(FltkWindowTest, IconComesFromThePictureWithItsTransparency) {
   // Each item holds 32 bits of ARGB (Xlib hands them over in longs).
   EXPECT_EQ((icon[2] & 0xFFFFFFFFu) >> 24, 0u) << "the transparent border";
   EXPECT_EQ(icon[2 + 32 + 1] & 0xFFFFFFFFu, 0xFFFFFF00u) << "opaque yellow inside";
+}
+
+// The icon's own decoder: what it reads, and what it leaves to FLTK's slower conversion.
+TEST(XpmToRgba, ReadsHexColoursAndNoneAndRefusesTheRest) {
+  static const char* const twoChars[] = {"2 1 2 2", "aa c #FF8000", "b. c None", "aab."};
+  const auto picture = fw::fltk::XpmToRgba(twoChars);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width, 2);
+  EXPECT_EQ(picture->height, 1);
+  EXPECT_EQ(picture->pixels, (std::vector<unsigned char>{255, 128, 0, 255, 0, 0, 0, 0}));
+
+  static const char* const named[] = {"1 1 1 1", ". c red", "."};
+  static const char* const longHex[] = {"1 1 1 1", ". c #FFFF00000000", "."};
+  static const char* const unknownKey[] = {"1 1 1 1", ". c #000000", "x"};
+  static const char* const shortRow[] = {"2 1 1 1", ". c #000000", "."};
+  static const char* const badHeader[] = {"1 1", ". c #000000", "."};
+  for (fw::Xpm refused : {named, longHex, unknownKey, shortRow, badHeader})
+    EXPECT_FALSE(fw::fltk::XpmToRgba(refused)) << refused[0] << " / " << refused[1];
 }
 
 TEST_F(FltkWindowTest, PlacedAsDesignedAndMovedWhenCentred) {
