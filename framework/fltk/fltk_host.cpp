@@ -8,11 +8,8 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
-#include <clocale>
-#include <cstdio>
-#include <cstdlib>
-
 #include "framework/application.h"
+#include "framework/fltk/display.h"
 #include "framework/fltk/fltk_canvas.h"
 #include "framework/fltk/font_table.h"
 #include "framework/fltk/form_window.h"
@@ -26,37 +23,6 @@ namespace fw {
 
 using fltk::FontTable;
 
-namespace {
-
-int ReportXError(Display* display, XErrorEvent* e) {
-  // As FLTK does: a failed request is reported and the program goes on.
-  char text[128] = "";
-  XGetErrorText(display, e->error_code, text, sizeof text);
-  std::fprintf(stderr, "quorvane: X request %d failed: %s\n", e->request_code, text);
-  return 0;
-}
-
-// FLTK opens the display with LC_CTYPE taken from the environment, and its X input method
-// then builds a font set for every character set of that locale: in a UTF-8 locale about
-// 36 requests to the X server, each waiting for its answer, before the window can show.
-// The window takes digits and menu keys only, so the display and its input method are
-// opened under the C locale (one character set); the environment's LC_CTYPE, which FLTK
-// would have set, follows at once.
-void OpenDisplay() {
-  if (fl_display) return;
-  std::setlocale(LC_CTYPE, "C");
-  XSetLocaleModifiers("");
-  Display* display = XOpenDisplay(nullptr);
-  if (display) {
-    XSetErrorHandler(ReportXError);
-    fl_open_display(display);
-  }
-  std::setlocale(LC_CTYPE, "");
-  if (!display) fl_open_display();  // FLTK says which display could not be opened, and exits
-}
-
-}  // namespace
-
 FltkHost::FltkHost(FltkHostOptions options)
     : options_(std::move(options)),
       pixmaps_(std::make_unique<fltk::PixmapCache>()),
@@ -69,15 +35,6 @@ FltkHost::FltkHost(FltkHostOptions options)
   Fl_Tooltip::size(11);
   Fl_Tooltip::color(fl_rgb_color(255, 255, 225));
   Fl_Tooltip::textcolor(FL_BLACK);
-  // Opening the display opens the X input method, and Xlib's local one reads the locale's
-  // whole Compose table there (about 50 million instructions, half of the start-up). The
-  // window takes only digits and menu keys, which need no compose sequences, so the table
-  // read is an empty one unless the user named a file of their own; Show() puts the
-  // environment back once the display is open, before anything is started from here.
-  if (!fl_display && std::getenv("XCOMPOSEFILE") == nullptr) {
-    setenv("XCOMPOSEFILE", "/dev/null", 1);
-    composeFileSet_ = true;
-  }
   timerFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
   if (timerFd_ >= 0) Fl::add_fd(timerFd_, FL_READ, OnTimerFd, this);
 }
@@ -125,11 +82,7 @@ void FltkHost::Show(Application& app) {
   boxes_->Attach(&app);
   Form* form = app.MainForm();
   if (window_ || !form) return;
-  OpenDisplay();
-  if (composeFileSet_) {
-    unsetenv("XCOMPOSEFILE");
-    composeFileSet_ = false;
-  }
+  fltk::OpenDisplay();
   window_ = std::make_unique<fltk::FormWindow>(*form, *pixmaps_, options_.xclass);
   ApplyIcon();
   // Placed as designed: the window manager is asked beforehand which frame it will draw, so
@@ -218,12 +171,14 @@ int FltkHost::TextWidth(const Font& font, std::string_view text) {
 
 int FltkHost::ScreenWidth() {
   int x, y, w, h;
+  fltk::OpenDisplay();
   Fl::screen_xywh(x, y, w, h, 0);  // the whole screen, as screen-centring has always used
   return w;
 }
 
 int FltkHost::ScreenHeight() {
   int x, y, w, h;
+  fltk::OpenDisplay();
   Fl::screen_xywh(x, y, w, h, 0);
   return h;
 }

@@ -89,8 +89,7 @@ class FltkHost : public Host {
   // The window was placed with the frame the window manager promised; once it reports the
   // real one, the place is checked once more.
   bool placementChecked_ = false;
-  int timerFd_ = -1;             // wakes the loop when the next round is due
-  bool composeFileSet_ = false;  // XCOMPOSEFILE set here until the display is open
+  int timerFd_ = -1;  // wakes the loop when the next round is due
   bool timeoutArmed_ = false;
   std::uint64_t armedDue_ = 0;  // the descriptor's next expiry
   unsigned armedPeriod_ = 0;    // and the interval it repeats at

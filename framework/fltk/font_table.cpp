@@ -10,6 +10,8 @@
 #include <cmath>
 #include <deque>
 
+#include "framework/fltk/display.h"
+
 namespace fw::fltk {
 
 namespace {
@@ -67,7 +69,7 @@ int FontTable::Slot(const char* family, bool bold) {
 }
 
 void FontTable::Select(const Font& font) {
-  if (!fl_display) fl_open_display();
+  OpenDisplay();
   // Sizes are pixel heights: FLTK hands them to Xft as the pixel size.
   fl_font(Slot(font.family, font.bold), font.pixelHeight);
 }

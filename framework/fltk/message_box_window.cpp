@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/application.h"
+#include "framework/fltk/display.h"
 #include "framework/fltk/font_table.h"
 #include "framework/geometry.h"
 
@@ -66,6 +67,7 @@ class MessageBoxWindow : public Fl_Double_Window {
     callback(OnClose, this);
     // Owned by no window: the box is placed at the screen's centre, as such boxes are.
     int sx, sy, sw, sh;
+    OpenDisplay();
     Fl::screen_xywh(sx, sy, sw, sh, 0);
     position(sx + std::max(0, (sw - width) / 2), sy + std::max(0, (sh - height) / 2));
   }

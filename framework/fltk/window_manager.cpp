@@ -10,6 +10,8 @@
 #include <chrono>
 #include <vector>
 
+#include "framework/fltk/display.h"
+
 namespace fw::fltk {
 
 namespace {
@@ -98,7 +100,7 @@ void WriteState(Window w, bool above) {
 }  // namespace
 
 bool WindowManagerRunning() {
-  fl_open_display();
+  OpenDisplay();
   const Atom check = Intern("_NET_SUPPORTING_WM_CHECK");
   const auto fromRoot = ReadLongs(RootWindow(fl_display, fl_screen), check, XA_WINDOW);
   if (fromRoot.empty()) return false;
@@ -184,7 +186,7 @@ bool ReadFrameExtents(const Fl_Window& window, FrameExtents& out) {
 }
 
 void ShowAt(Fl_Window& window, int left, int top, const FrameExtents& frame, bool above) {
-  fl_open_display();
+  OpenDisplay();
   Display* d = fl_display;
   const int x = left + frame.left, y = top + frame.top;
   // A position set before showing makes FLTK send it as the user's (USPosition) with
