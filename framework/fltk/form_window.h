@@ -36,8 +36,8 @@ class FormWindow : public Fl_Double_Window {
   // Marks a part of the client to be repainted at the next flush.
   void Damage(const Rect& r);
   // Puts the damaged areas whose look was composed before straight on the screen; the
-  // rest waits for FLTK's flush. Returns whether nothing is left to repaint.
-  bool PaintComposed();
+  // rest waits for FLTK's flush.
+  void PaintComposed();
 
   int handle(int event) override;
   void draw() override;
@@ -47,6 +47,8 @@ class FormWindow : public Fl_Double_Window {
   int HandleKey();
   bool IsDoubleClick();
   void DeliverMove(int x, int y);
+  // Records what the form draws in the area; the tile that shows exactly that, or 0.
+  unsigned long RecordArea(const Rect& area);
   void PaintArea(const Rect& area);
 
   Form& form_;

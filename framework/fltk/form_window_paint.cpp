@@ -55,34 +55,37 @@ void FormWindow::draw() {
   }
 }
 
-void FormWindow::PaintArea(const Rect& area) {
+unsigned long FormWindow::RecordArea(const Rect& area) {
   recorder_.Clear();
   form_.Paint(recorder_, area);
-  if (ComposedTiles::Worth(area, recorder_)) {
-    unsigned long tile = tiles_.Find(area, recorder_);
-    if (!tile && (tile = tiles_.Make(area, recorder_)) != 0) {
-      fl_begin_offscreen(tile);
-      canvas_.SetOrigin(area.left, area.top);
-      recorder_.Replay(canvas_);
-      canvas_.SetOrigin(0, 0);
-      fl_end_offscreen();
-    }
-    if (tile) {
-      fl_copy_offscreen(area.left, area.top, area.width, area.height, tile, 0, 0);
-      return;
-    }
+  return ComposedTiles::Worth(area, recorder_) ? tiles_.Find(area, recorder_) : 0;
+}
+
+void FormWindow::PaintArea(const Rect& area) {
+  unsigned long tile = RecordArea(area);
+  if (!tile && ComposedTiles::Worth(area, recorder_) && (tile = tiles_.Make(area, recorder_)) != 0) {
+    // A state not seen before is composed off screen once.
+    fl_begin_offscreen(tile);
+    canvas_.SetOrigin(area.left, area.top);
+    recorder_.Replay(canvas_);
+    canvas_.SetOrigin(0, 0);
+    fl_end_offscreen();
+  }
+  if (tile) {
+    fl_copy_offscreen(area.left, area.top, area.width, area.height, tile, 0, 0);
+    return;
   }
   recorder_.Replay(canvas_);
 }
 
-bool FormWindow::PaintComposed() {
+void FormWindow::PaintComposed() {
   // Between FLTK's flushes, areas whose state was composed before go to the screen at
   // once: one copy into the back buffer and one onto the window, with a GC of our own
   // whose clip never changes. FLTK's flush (window made current, clip region set, buffers
   // swapped) is then left only the areas that need drawing.
-  if (damage() != FL_DAMAGE_USER1 || damageCount_ == 0 || !shown()) return false;
+  if (damage() != FL_DAMAGE_USER1 || damageCount_ == 0 || !shown()) return;
   Fl_X* x = Fl_X::i(this);
-  if (!x || !x->other_xid) return false;
+  if (!x || !x->other_xid) return;
   if (!copyGc_) {
     XGCValues values{};
     values.graphics_exposures = False;
@@ -91,9 +94,7 @@ bool FormWindow::PaintComposed() {
   int left = 0;
   for (int n = 0; n < damageCount_; ++n) {
     const Rect area = damaged_[n];
-    recorder_.Clear();
-    form_.Paint(recorder_, area);
-    const unsigned long tile = ComposedTiles::Worth(area, recorder_) ? tiles_.Find(area, recorder_) : 0;
+    const unsigned long tile = RecordArea(area);
     if (!tile) {
       damaged_[left++] = area;
       continue;
@@ -103,9 +104,7 @@ bool FormWindow::PaintComposed() {
                 area.top);
   }
   damageCount_ = left;
-  if (left > 0) return false;
-  clear_damage();
-  return true;
+  if (left == 0) clear_damage();
 }
 
 }  // namespace fw::fltk
