@@ -63,14 +63,7 @@ for peer in wmnet xosview gkrellm; do
 done
 ALL=(quorvane "${PEERS[@]}")
 
-echo "== link: veth in $NS, our end ppp0, UDP traffic both ways"
-bench_link_up
-read -r TX RX < <(bench_link_rate 3)
-echo "   ppp0 carries $TX B/s out, $RX B/s in"
-bench_bus_with_nm online online
-BUS_ONLINE=$BUS_ADDRESS
-bench_bus_with_nm seeking empty
-BUS_SEEKING=$BUS_ADDRESS
+bench_link_and_buses
 
 # --- start-up, each program alone on a fresh X server, before anything else runs --------
 # One run first that is not counted (it brings the libraries and fonts into the page cache).

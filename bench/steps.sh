@@ -125,14 +125,7 @@ for i in "${!REVS[@]}"; do
 done
 
 # --- the link and the buses, one of each for the whole run --------------------------------
-echo "== link: veth in $NS, our end ppp0, UDP traffic both ways"
-bench_link_up
-read -r TX RX < <(bench_link_rate 3)
-echo "   ppp0 carries $TX B/s out, $RX B/s in"
-bench_bus_with_nm online online
-BUS_ONLINE=$BUS_ADDRESS
-bench_bus_with_nm seeking empty
-BUS_SEEKING=$BUS_ADDRESS
+bench_link_and_buses
 printf 'tx=%s rx=%s seconds=%s rounds=%s cg_seconds=%s\n' "$TX" "$RX" "$SECONDS_PER_ROUND" "$ROUNDS" \
   "$CG_SECONDS" >"$WORK/setup.txt"
 

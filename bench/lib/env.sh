@@ -200,3 +200,16 @@ bench_wait_online() {
   echo "never on line (caption: '$title')" >&2
   return 1
 }
+
+# The link with its traffic and the two buses every measurement uses: sets TX and RX (bytes a
+# second each way), BUS_ONLINE (a modem call held on line) and BUS_SEEKING (no connection).
+bench_link_and_buses() {
+  echo "== link: veth in $NS, our end ppp0, UDP traffic both ways"
+  bench_link_up
+  read -r TX RX < <(bench_link_rate 3)
+  echo "   ppp0 carries $TX B/s out, $RX B/s in"
+  bench_bus_with_nm online online
+  BUS_ONLINE=$BUS_ADDRESS
+  bench_bus_with_nm seeking empty
+  BUS_SEEKING=$BUS_ADDRESS
+}
