@@ -16,6 +16,8 @@ packages=(
   dbus-daemon python3-dbusmock python3-gi
   # tests: private sound server
   pulseaudio pulseaudio-utils
+  # tests: the same on PipeWire's pulse server, as Debian's desktops play by default
+  pipewire pipewire-pulse wireplumber
   # tests: network namespaces for counters, and a real NetworkManager as a second peer
   iproute2 network-manager dnsmasq-base
   # packaging and benchmarks

@@ -1,4 +1,9 @@
-"""A private PulseAudio server, recorded from its null sink's monitor, and the cue files.
+"""A private sound server, recorded from its null sink's monitor, and the cue files.
+
+The server is PulseAudio or PipeWire's pulse server, the two a Debian desktop has; which one,
+and whether a silent keep-alive stream keeps its sink running, QUORVANE_E2E_SOUND says (a
+comma-separated list: "pulseaudio" or "pipewire", and "no-keep-alive"; unset: PulseAudio
+with a keep-alive stream), or the caller.
 
 Each cue file the tests write is one pure tone of its own pitch, so what was played, and in
 which order, can be read back from the recording with a Goertzel filter per pitch.
@@ -142,10 +147,51 @@ class Recording:
                           timeout=timeout, what="cues %s" % expected, describe=lambda: self.heard(since))
 
 
+def setup_from_environment():
+    """(kind, keep_alive) from QUORVANE_E2E_SOUND."""
+    kind, keep_alive = "pulseaudio", True
+    for word in filter(None, os.environ.get("QUORVANE_E2E_SOUND", "").split(",")):
+        if word in ("pulseaudio", "pipewire"):
+            kind = word
+        elif word == "no-keep-alive":
+            keep_alive = False
+        else:
+            raise ValueError("QUORVANE_E2E_SOUND: unknown word %r" % word)
+    return kind, keep_alive
+
+
 class SoundServer:
-    def __init__(self, group, env):
+    """The server, its recorder, and `env`: the given environment pointed at the server.
+
+    kind is "pulseaudio" or "pipewire"; kind and keep_alive default to QUORVANE_E2E_SOUND.
+    """
+
+    def __init__(self, group, env, kind=None, keep_alive=None):
+        default_kind, default_keep_alive = setup_from_environment()
+        self.kind = kind or default_kind
+        self.keep_alive = default_keep_alive if keep_alive is None else keep_alive
         directory = os.path.join(group.root, "pulse")
         os.makedirs(directory, exist_ok=True)
+        if self.kind == "pipewire":
+            self._start_pipewire(group, env, directory)
+        elif self.kind == "pulseaudio":
+            self._start_pulseaudio(group, env, directory)
+        else:
+            raise ValueError("unknown sound server %r" % self.kind)
+        if self.keep_alive:
+            # A silent stream keeps the sink running, so the first cue is heard without delay.
+            group.start("keep-alive", ["pacat", "--playback", "--latency-msec=30"] + FORMAT + ["/dev/zero"],
+                        self.env)
+        # At the server's default latency the monitor drops and misplaces sound: a small
+        # fixed one.
+        path = os.path.join(group.root, "monitor.raw")
+        with open(path, "wb") as out:
+            group.start("parec", ["parec", "--device=rec.monitor", "--latency-msec=20"] + FORMAT, self.env,
+                        stdout=out)
+        wait_until(lambda: os.path.getsize(path) > 0, what="the recorder to receive sound")
+        self.recording = Recording(path)
+
+    def _start_pulseaudio(self, group, env, directory):
         self.address = "unix:" + os.path.join(directory, "native")
         self.env = dict(env, PULSE_SERVER=self.address)
         self.proc = group.start("pulseaudio", [
@@ -156,15 +202,39 @@ class SoundServer:
             env)
         wait_until(self._answers, what="the private PulseAudio server",
                    describe=lambda: self.proc.log()[-500:])
-        # A silent stream keeps the sink running, so the first cue is heard without delay.
-        group.start("keep-alive", ["pacat", "--playback", "--latency-msec=30"] + FORMAT + ["/dev/zero"], self.env)
-        path = os.path.join(group.root, "monitor.raw")
-        with open(path, "wb") as out:
-            group.start("parec", ["parec", "--device=rec.monitor", "--latency-msec=20"] + FORMAT, self.env,
-                        stdout=out)
-        wait_until(lambda: os.path.getsize(path) > 0, what="the recorder to receive sound")
-        self.recording = Recording(path)
+
+    def _start_pipewire(self, group, env, directory):
+        # PipeWire keeps its sockets in XDG_RUNTIME_DIR (a fresh 0700 one of its own), and its
+        # session manager needs a session bus: a private one.
+        runtime = os.path.join(directory, "runtime")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        os.chmod(runtime, 0o700)
+        bus = os.path.join(directory, "session-bus")
+        server_env = dict(env, XDG_RUNTIME_DIR=runtime, DBUS_SESSION_BUS_ADDRESS="unix:path=" + bus)
+        group.start("session-bus", ["dbus-daemon", "--session", "--nofork", "--address=unix:path=" + bus],
+                    server_env)
+        wait_until(lambda: os.path.exists(bus), what="the private session bus")
+        group.start("pipewire", ["pipewire"], server_env)
+        group.start("wireplumber", ["wireplumber"], server_env)
+        self.proc = group.start("pipewire-pulse", ["pipewire-pulse"], server_env)
+        self.address = "unix:" + os.path.join(runtime, "pulse", "native")
+        self.env = dict(env, PULSE_SERVER=self.address)
+        wait_until(self._answers, what="PipeWire's pulse server", describe=lambda: self.proc.log()[-500:])
+        # The session manager would suspend the idle sink; the recorder keeps it running anyway.
+        subprocess.run(["pactl", "load-module", "module-null-sink", "sink_name=rec", "rate=%d" % RATE,
+                        "channels=1", "format=s16le", "sink_properties=session.suspend-timeout-seconds=0"],
+                       env=self.env, check=True, stdout=subprocess.DEVNULL)
+        # Its own "Dummy Output" may hold the default for a moment after ours appeared.
+        wait_until(lambda: self._pactl("set-default-sink", "rec") and self._default_sink() == "rec",
+                   what="the null sink as the default", describe=self._default_sink)
+
+    def _pactl(self, *args):
+        return subprocess.run(["pactl"] + list(args), env=self.env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0
+
+    def _default_sink(self):
+        out = subprocess.run(["pactl", "get-default-sink"], env=self.env, capture_output=True, text=True)
+        return out.stdout.strip()
 
     def _answers(self):
-        return subprocess.run(["pactl", "info"], env=self.env, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL).returncode == 0
+        return self._pactl("info")

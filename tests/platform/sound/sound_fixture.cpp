@@ -62,14 +62,19 @@ std::string StderrCapture::Finish() {
 std::unique_ptr<SoundServer> SoundServerTest::server_;
 std::unique_ptr<MonitorRecorder> SoundServerTest::recorder_;
 std::string SoundServerTest::skipReason_;
+std::string SoundServerTest::setupProblem_;
 bool SoundServerTest::serverUp_ = false;
 
 void SoundServerTest::SetUpTestSuite() {
-  if (!SoundServer::Available()) {
-    skipReason_ = "pulseaudio is not installed";
+  ServerSetup setup;
+  std::string problem;
+  if (!ServerSetup::FromEnvironment(setup, problem)) {
+    setupProblem_ = problem;
     return;
   }
-  server_ = std::make_unique<SoundServer>();
+  skipReason_ = SoundServer::Missing(setup);
+  if (!skipReason_.empty()) return;
+  server_ = std::make_unique<SoundServer>(setup);
   server_->ExportEnvironment();
   recorder_ = std::make_unique<MonitorRecorder>();
   RestartServer();
@@ -85,8 +90,19 @@ void SoundServerTest::TearDownTestSuite() {
 }
 
 void SoundServerTest::SetUp() {
+  ASSERT_EQ(setupProblem_, "");
   if (!skipReason_.empty()) GTEST_SKIP() << skipReason_;
   ASSERT_TRUE(serverUp_) << "the private sound server is not running";
+  RecordProperty("sound_server", server_->Setup().Describe());
+  // Where the sink suspends when idle, every test starts on a suspended sink, so its first
+  // cue is the one that wakes it.
+  if (SinkSuspends()) {
+    ASSERT_TRUE(server_->WaitUntilSuspended()) << "the idle sink never suspended: " << server_->SinkState();
+  }
+}
+
+bool SoundServerTest::SinkSuspends() {
+  return server_ && server_->Setup().suspendOnIdle;
 }
 
 platform::PulseCueOptions SoundServerTest::Options() {
@@ -103,7 +119,13 @@ void SoundServerTest::MakeTone(const std::string& name, Tone tone, int lengthMs,
 
 std::vector<HeardTone> SoundServerTest::HeardSince(std::size_t mark, int ms) {
   const std::size_t wanted = mark + static_cast<std::size_t>(SoundServer::kRate) * ms / 1000;
-  EXPECT_TRUE(recorder_->WaitForFrames(wanted)) << "the recording stopped";
+  if (SinkSuspends()) {
+    // A suspended sink records nothing, so silence may never fill the time asked for;
+    // what plays is recorded once it wakes the sink.
+    recorder_->WaitForFrames(wanted, std::chrono::milliseconds(ms + 2000));
+  } else {
+    EXPECT_TRUE(recorder_->WaitForFrames(wanted)) << "the recording stopped";
+  }
   std::vector<float> samples = recorder_->Since(mark);
   return FindTones(samples, SoundServer::kRate, kFrequencies);
 }
@@ -118,7 +140,7 @@ void SoundServerTest::RestartServer() {
   KillServer();
   const std::string problem = server_->Start();
   ASSERT_EQ(problem, "");
-  ASSERT_TRUE(recorder_->Start(server_->Address()));
+  ASSERT_TRUE(recorder_->Start(server_->Address(), server_->Setup().suspendOnIdle));
   serverUp_ = true;
   // Warm-up: on a fresh server the first stream loses its first few milliseconds
   // as the sink adjusts its latency; one cue played first keeps that out of the

@@ -1,7 +1,7 @@
 #pragma once
 // Shared ground for the player's tests: one private sound server per test
-// process with its monitor recorded, the cue files in the current directory,
-// and guards that turn a hang or stray output into a test failure.
+// process (the kind QUORVANE_SOUND_TEST_SERVER names) with its monitor recorded, the cue files in the current
+// directory, and guards that turn a hang or stray output into a test failure.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -62,6 +62,9 @@ class SoundServerTest : public ::testing::Test {
   // in them.
   static std::vector<HeardTone> HeardSince(std::size_t mark, int ms);
 
+  // Whether the server's sink suspends when nothing plays (and the recording pauses).
+  static bool SinkSuspends();
+
   // Kills the server as a crash would, and brings it back.
   static void KillServer();
   static void RestartServer();
@@ -69,6 +72,7 @@ class SoundServerTest : public ::testing::Test {
   static std::unique_ptr<SoundServer> server_;
   static std::unique_ptr<MonitorRecorder> recorder_;
   static std::string skipReason_;
+  static std::string setupProblem_;
   static bool serverUp_;
 };
 
