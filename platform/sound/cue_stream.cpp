@@ -20,8 +20,8 @@ bool Release(pa_operation* operation) {
 
 }  // namespace
 
-CueStream::CueStream(pa_threaded_mainloop* mainloop, const DecodedCue& format, pa_usec_t idleUsec)
-    : mainloop_(mainloop), rate_(format.rate), channels_(format.channels), idleUsec_(idleUsec) {}
+CueStream::CueStream(const DecodedCue& format, pa_usec_t idleUsec)
+    : rate_(format.rate), channels_(format.channels), idleUsec_(idleUsec) {}
 
 bool CueStream::Open(pa_context* context) {
   pa_sample_spec spec{};
@@ -42,7 +42,8 @@ bool CueStream::Open(pa_context* context) {
   }
   context_ = context;
   pa_stream_set_state_callback(stream_, &OnState, this);
-  pa_stream_set_write_callback(stream_, &OnWritable, this);
+  // No write callback: cues are sent ahead on the stream's own schedule (Write), and the
+  // server's write requests, taken in whenever the loop runs, ask for nothing more.
   pa_buffer_attr attr;
   attr.maxlength = static_cast<std::uint32_t>(-1);
   attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kTargetLengthUsec, &spec));
@@ -57,9 +58,7 @@ bool CueStream::Open(pa_context* context) {
     failed_ = true;
     return false;
   }
-  lastEnded_ = pa_rtclock_now();
-  idleCheck_ =
-      pa_context_rttime_new(context, lastEnded_ + std::max(idleUsec_, kMinIdleCheckUsec), &OnIdleCheck, this);
+  opened_ = lastEnded_ = pa_rtclock_now();
   return true;
 }
 
@@ -72,6 +71,14 @@ bool CueStream::Ready() const {
   return !failed_ && stream_ != nullptr && pa_stream_get_state(stream_) == PA_STREAM_READY;
 }
 
+pa_usec_t CueStream::BytesToUsec(std::size_t bytes) const {
+  return static_cast<pa_usec_t>(bytes) * PA_USEC_PER_SEC / BytesPerSecond();
+}
+
+std::size_t CueStream::UsecToBytes(pa_usec_t usec) const {
+  return static_cast<std::size_t>(usec * BytesPerSecond() / PA_USEC_PER_SEC);
+}
+
 void CueStream::Play(std::shared_ptr<const DecodedCue> cue) {
   const pa_usec_t now = pa_rtclock_now();
   // The same cue given again right after its start is left to play: a restart would
@@ -82,40 +89,52 @@ void CueStream::Play(std::shared_ptr<const DecodedCue> cue) {
   cue_ = std::move(cue);
   written_ = 0;
   ended_ = false;
-  drainCoversCue_ = false;
-  // Until the stream is ready, only the cue given last is kept; the first write
-  // request sends it.
+  // Until the stream is ready, only the cue given last is kept; the stream sends it once
+  // the server has said it is ready.
   if (!Ready()) return;
-  if (queued_) Flush();
-  Write(0);
-  // A drain requested for the cue just cut off is still outstanding, so this cue's own
-  // request waits for its answer; until then a trigger starts playback, which a short
-  // cue would otherwise not get past the prebuffer.
-  if (drain_ != nullptr && !drainCoversCue_ && !failed_) {
-    if (!Release(pa_stream_trigger(stream_, nullptr, nullptr))) Fail();
-  }
+  CutOff();
+  Write(now);
 }
 
 void CueStream::Stop() {
   if (!ended_) lastEnded_ = pa_rtclock_now();
   cue_.reset();
   ended_ = true;
-  drainCoversCue_ = false;
-  if (Ready() && queued_) Flush();
+  if (Ready()) CutOff();
 }
 
-void CueStream::Flush() {
+void CueStream::CutOff() {
+  // The drain requested for the cue cut off is given up with it, and the next cue asks
+  // for its own. Kept across the flush and answered late, it made PipeWire's pulse server
+  // drop the first milliseconds of the cue after the next one.
+  CancelDrain();
+  CancelSentCheck();
+  if (!queued_) return;
   queued_ = false;
   if (!Release(pa_stream_flush(stream_, nullptr, nullptr))) Fail();
 }
 
-void CueStream::Write(std::size_t requested) {
+void CueStream::CancelDrain() {
+  if (drain_ == nullptr) return;
+  pa_operation_cancel(drain_);
+  pa_operation_unref(drain_);
+  drain_ = nullptr;
+}
+
+void CueStream::Write(pa_usec_t now) {
   if (cue_ == nullptr || !Ready()) return;
-  const std::size_t total = cue_->samples.size() * sizeof(float);
+  const std::size_t total = TotalBytes();
   if (written_ >= total) return;
+  if (written_ == 0) firstWrite_ = now;
   const std::size_t frameBytes = static_cast<std::size_t>(cue_->channels) * sizeof(float);
-  const std::size_t allowed = written_ == 0 ? std::max(requested, kFirstWriteBytes) : requested;
-  std::size_t bytes = std::min(allowed, total - written_);
+  // What the server has played of the cue, at most: it started no earlier than the
+  // first write.
+  const pa_usec_t played = now - firstWrite_;
+  const pa_usec_t sent = BytesToUsec(written_);
+  const pa_usec_t queued = sent > played ? sent - played : 0;
+  const pa_usec_t ahead = std::min(kAheadUsec, BytesToUsec(kAheadBytes));
+  if (queued >= ahead) return;
+  std::size_t bytes = std::min(UsecToBytes(ahead - queued), total - written_);
   bytes -= bytes % frameBytes;
   if (bytes == 0) return;
   const auto* data = reinterpret_cast<const char*>(cue_->samples.data()) + written_;
@@ -127,26 +146,71 @@ void CueStream::Write(std::size_t requested) {
   }
   queued_ = true;
   written_ += bytes;
+  // More than a socket holds may not all go out in one run of the loop when the server
+  // takes the data through the socket rather than shared memory, as PipeWire's pulse
+  // server does; the rest would wait for the next cue. The answer to a request sent after
+  // it says it all went, and until then the stream asks to be looked at often.
+  if (bytes > kOneSendBytes) {
+    CancelSentCheck();
+    sentCheck_ = pa_stream_update_timing_info(stream_, &OnSent, this);
+  }
   if (written_ == total) RequestDrain();
 }
 
+void CueStream::CancelSentCheck() {
+  if (sentCheck_ == nullptr) return;
+  pa_operation_cancel(sentCheck_);
+  pa_operation_unref(sentCheck_);
+  sentCheck_ = nullptr;
+}
+
+void CueStream::OnSent(pa_stream*, int, void* userdata) {
+  auto* self = static_cast<CueStream*>(userdata);
+  pa_operation_unref(self->sentCheck_);
+  self->sentCheck_ = nullptr;
+}
+
 void CueStream::RequestDrain() {
-  if (drain_ != nullptr) return;  // Sent when the outstanding one is answered.
   drain_ = pa_stream_drain(stream_, &OnDrained, this);
-  if (drain_ == nullptr) {
-    Fail();
-    return;
+  if (drain_ == nullptr) Fail();
+}
+
+pa_usec_t CueStream::ServiceAt(pa_usec_t now) const {
+  if (stream_ == nullptr) return kNoService;
+  if (failed_) return now;
+  if (!Ready() || sentCheck_ != nullptr) return now + kSetupPollUsec;
+  pa_usec_t at;
+  if (cue_ != nullptr && written_ < TotalBytes()) {
+    // Half of what was sent ahead is still to play.
+    const pa_usec_t sent = BytesToUsec(written_);
+    const pa_usec_t ahead = std::min(kAheadUsec, BytesToUsec(kAheadBytes));
+    at = std::max(firstWrite_ + sent - ahead / 2, now + kSetupPollUsec);
+  } else if (ended_) {
+    at = std::max(lastEnded_ + idleUsec_, now + kMinIdleCheckUsec);
+  } else {
+    // The drain's answer waits in the socket until the loop runs; by the cue's length it
+    // has come.
+    const pa_usec_t end = started_ + (cue_ != nullptr ? cue_->DurationUsec() : 0);
+    at = std::max(end + idleUsec_, now + kMinIdleCheckUsec);
   }
-  drainCoversCue_ = true;
+  return at;
+}
+
+void CueStream::Service(pa_usec_t now) {
+  if (stream_ != nullptr && !Ready() && !failed_ && now - opened_ >= kSetupTimeoutUsec) Fail();
+  Write(now);
+  // A drain still outstanding is waited for, even past the idle time: its answer says
+  // the cue is over.
+  const bool idle = ended_ && drain_ == nullptr && now - lastEnded_ >= idleUsec_;
+  if (failed_ || (Ready() && idle)) Close();
 }
 
 void CueStream::OnState(pa_stream* stream, void* userdata) {
+  auto* self = static_cast<CueStream*>(userdata);
   const pa_stream_state_t state = pa_stream_get_state(stream);
-  if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) static_cast<CueStream*>(userdata)->Fail();
-}
-
-void CueStream::OnWritable(pa_stream*, std::size_t requested, void* userdata) {
-  static_cast<CueStream*>(userdata)->Write(requested);
+  if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) self->Fail();
+  // The cue given while the stream was set up goes out now.
+  if (state == PA_STREAM_READY) self->Write(pa_rtclock_now());
 }
 
 void CueStream::OnDrained(pa_stream*, int, void* userdata) {
@@ -155,65 +219,30 @@ void CueStream::OnDrained(pa_stream*, int, void* userdata) {
   auto* self = static_cast<CueStream*>(userdata);
   pa_operation_unref(self->drain_);
   self->drain_ = nullptr;
-  if (self->drainCoversCue_) {
-    self->queued_ = false;
-    self->ended_ = true;
-    self->lastEnded_ = pa_rtclock_now();
-    self->cue_.reset();
-    self->Wake();
-  } else if (self->cue_ != nullptr && self->written_ == self->cue_->samples.size() * sizeof(float)) {
-    self->RequestDrain();
-  }
-}
-
-void CueStream::OnIdleCheck(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata) {
-  auto* self = static_cast<CueStream*>(userdata);
-  const pa_usec_t now = pa_rtclock_now();
-  // A drain still outstanding is waited for: its answer would call back into the
-  // stream once closed.
-  const bool idle = self->ended_ && self->drain_ == nullptr;
-  if (idle && now - self->lastEnded_ >= self->idleUsec_) {
-    self->Close();
-    return;
-  }
-  const pa_usec_t next = idle ? self->lastEnded_ + self->idleUsec_ : now + self->idleUsec_;
-  pa_context_rttime_restart(self->context_, self->idleCheck_, std::max(next, now + kMinIdleCheckUsec));
-}
-
-void CueStream::FreeIdleCheck() {
-  if (idleCheck_ == nullptr) return;
-  pa_threaded_mainloop_get_api(mainloop_)->time_free(idleCheck_);
-  idleCheck_ = nullptr;
+  self->queued_ = false;
+  self->ended_ = true;
+  // The answer may have waited in the socket since the cue's end.
+  const pa_usec_t end = self->started_ + (self->cue_ != nullptr ? self->cue_->DurationUsec() : 0);
+  self->lastEnded_ = std::min(pa_rtclock_now(), std::max(end, self->started_));
+  self->cue_.reset();
 }
 
 void CueStream::Fail() {
   failed_ = true;
   ended_ = true;
-  // A failed stream's context may go away before the stream does, and the check
-  // rearms itself through the context.
-  FreeIdleCheck();
   // The library cancels the operations of a stream that fails; the reference is
   // still ours to drop.
-  if (drain_ != nullptr) {
-    pa_operation_cancel(drain_);
-    pa_operation_unref(drain_);
-    drain_ = nullptr;
-  }
-  Wake();
+  CancelDrain();
+  CancelSentCheck();
 }
 
 void CueStream::Close() {
-  FreeIdleCheck();
-  // The drain is cancelled first: left pending, its reply would call back into a
-  // stream that no longer exists.
-  if (drain_ != nullptr) {
-    pa_operation_cancel(drain_);
-    pa_operation_unref(drain_);
-    drain_ = nullptr;
-  }
+  // The operations are cancelled first: left pending, their replies would call back
+  // into a stream that no longer exists.
+  CancelDrain();
+  CancelSentCheck();
   if (stream_ != nullptr) {
     pa_stream_set_state_callback(stream_, nullptr, nullptr);
-    pa_stream_set_write_callback(stream_, nullptr, nullptr);
     if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream_))) pa_stream_disconnect(stream_);
     pa_stream_unref(stream_);
     stream_ = nullptr;

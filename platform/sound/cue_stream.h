@@ -1,12 +1,10 @@
 #pragma once
 // One playback stream that plays cue after cue of one sample format, so that a click
 // every 70 ms costs a write and a drain request instead of a new stream on the server.
-// Every member is called with the main loop's lock held; the callbacks run on the
-// audio thread, which holds it too.
+// Every member is called with the connection's lock held, by whichever thread runs the
+// loop; the callbacks run inside that loop.
 #include <pulse/context.h>
-#include <pulse/mainloop-api.h>
 #include <pulse/stream.h>
-#include <pulse/thread-mainloop.h>
 #include <pulse/timeval.h>
 
 #include <cstddef>
@@ -18,9 +16,9 @@ namespace platform::sound {
 
 class CueStream {
  public:
-  // A stream for cues with the rate and channel count of format, closed once it has
-  // been idle for idleUsec after its last cue.
-  CueStream(pa_threaded_mainloop* mainloop, const DecodedCue& format, pa_usec_t idleUsec);
+  // A stream for cues with the rate and channel count of format, to be closed once it
+  // has been idle for idleUsec after its last cue.
+  CueStream(const DecodedCue& format, pa_usec_t idleUsec);
   ~CueStream() { Close(); }
   CueStream(const CueStream&) = delete;
   CueStream& operator=(const CueStream&) = delete;
@@ -29,8 +27,8 @@ class CueStream {
   // when the server refused it.
   bool Open(pa_context* context);
 
-  // Whether cue can be played here: the stream still works and was not closed for
-  // idleness, and is on context, in cue's format.
+  // Whether cue can be played here: the stream still works, and is on context, in cue's
+  // format.
   bool Suits(const pa_context* context, const DecodedCue& cue) const;
 
   // Starts cue, cutting off whatever the stream still plays: the server drops what it
@@ -43,61 +41,82 @@ class CueStream {
   void Stop();
 
   // True once the server has played the last sample of the current cue, or the cue was
-  // cut off, or the stream failed.
+  // cut off, or the stream failed. What the server sent is seen once the loop ran.
   bool Ended() const { return ended_ || failed_; }
+
+  static constexpr pa_usec_t kNoService = static_cast<pa_usec_t>(-1);
+  // When the stream next needs attention while no cue is given (rtclock time, never
+  // before now + a floor; kNoService once closed): while it is set up, to send the cue it
+  // was given; while a long cue plays, to send more of it; once idle, to be closed.
+  pa_usec_t ServiceAt(pa_usec_t now) const;
+  // Does what is due at now, and closes the stream once it has been idle long enough or
+  // has failed; a closed stream suits no cue.
+  void Service(pa_usec_t now);
 
  private:
   static void OnState(pa_stream* stream, void* userdata);
-  static void OnWritable(pa_stream* stream, std::size_t requested, void* userdata);
   static void OnDrained(pa_stream* stream, int success, void* userdata);
-  static void OnIdleCheck(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata);
+  static void OnSent(pa_stream* stream, int success, void* userdata);
 
   bool Ready() const;
-  void Write(std::size_t requested);
+  // Sends more of cue_, so that about kAheadUsec (at most kAheadBytes) of it is queued
+  // ahead of what the server has played.
+  void Write(pa_usec_t now);
   void RequestDrain();
-  void Flush();
+  // Cancels the outstanding drain and drops what the server still holds of the cue.
+  void CutOff();
+  void CancelDrain();
+  void CancelSentCheck();
   void Fail();
-  void FreeIdleCheck();
   void Close();
-  void Wake() { pa_threaded_mainloop_signal(mainloop_, 0); }
+  std::size_t TotalBytes() const { return cue_->samples.size() * sizeof(float); }
+  pa_usec_t BytesPerSecond() const {
+    return static_cast<pa_usec_t>(rate_) * static_cast<pa_usec_t>(channels_) * sizeof(float);
+  }
+  pa_usec_t BytesToUsec(std::size_t bytes) const;
+  std::size_t UsecToBytes(pa_usec_t usec) const;
 
-  // The first write of a cue sends up to this much at once so that a short cue never
-  // depends on the audio thread being scheduled again before it ends; the server holds
-  // it and drops it on a cut-off.
-  static constexpr std::size_t kFirstWriteBytes = std::size_t{1} << 20;
+  // A cue is sent ahead of its playing by this much, and sent on when half of it is left:
+  // a short cue goes to the server in one write, a long one in a few, with no write
+  // request of the server answered in between. The server holds all of it and drops it
+  // on a cut-off. The byte bound keeps the queue far below the server's 4 MB limit.
+  static constexpr pa_usec_t kAheadUsec = 4 * PA_USEC_PER_SEC;
+  static constexpr std::size_t kAheadBytes = std::size_t{2} << 20;
+  // A write up to this size goes out at once: any socket takes it.
+  static constexpr std::size_t kOneSendBytes = 64 * 1024;
   // A small target buffer keeps rapid clicks cheap without adding latency.
   static constexpr pa_usec_t kTargetLengthUsec = 100 * PA_USEC_PER_MSEC;
+  // Least time between two looks at the stream while it is set up.
+  static constexpr pa_usec_t kSetupPollUsec = 5 * PA_USEC_PER_MSEC;
+  // A stream not ready after this long has failed.
+  static constexpr pa_usec_t kSetupTimeoutUsec = 5 * PA_USEC_PER_SEC;
   // Least time between two idle checks, so that a short idle time cannot make the
   // check spin while a cue plays.
   static constexpr pa_usec_t kMinIdleCheckUsec = 100 * PA_USEC_PER_MSEC;
   // A cue given again this soon after its start is not restarted.
   static constexpr pa_usec_t kRestartWindowUsec = 5 * PA_USEC_PER_MSEC;
 
-  pa_threaded_mainloop* mainloop_;
   const int rate_;
   const int channels_;
   const pa_usec_t idleUsec_;
   pa_stream* stream_ = nullptr;
   pa_context* context_ = nullptr;
-  // Checks now and then whether the stream has been idle long enough to close. It runs
-  // on the audio thread only, so a cue never has to rearm it (which would wake that
-  // thread); while cues keep coming it fires once per idle time and finds them.
-  pa_time_event* idleCheck_ = nullptr;
+  pa_usec_t opened_ = 0;                   // When Open was called.
   pa_usec_t lastEnded_ = 0;                // When the last cue ended or was cut off.
   pa_usec_t started_ = 0;                  // When cue_ was given.
+  pa_usec_t firstWrite_ = 0;               // When the first part of cue_ was sent.
   std::shared_ptr<const DecodedCue> cue_;  // The cue playing or about to, or null.
   std::size_t written_ = 0;                // Bytes of cue_ sent so far.
   // The server may still hold samples: something was written since the last flush or
   // completed drain, so a cut-off has to flush.
   bool queued_ = false;
-  // At most one drain request is outstanding. The server answers only the last one it
-  // was given, so a second request would leave the first unanswered until the
-  // library's reply timeout, a wake-up for nothing half a minute later.
+  // The drain request for cue_, sent once the whole of it is written; its answer means
+  // that cue_ has been heard. At most one is outstanding: the server answers only the
+  // last one it was given, so a cut-off cancels it rather than leave it to the library's
+  // reply timeout (a wake-up for nothing half a minute later).
   pa_operation* drain_ = nullptr;
-  // Whether drain_ was requested after the whole of cue_ was written. Only then does
-  // its answer mean that cue_ has been heard; an answer to a drain requested for a cue
-  // since cut off means nothing but that a new request may be sent.
-  bool drainCoversCue_ = false;
+  // Outstanding after a large write until the server has taken all of it.
+  pa_operation* sentCheck_ = nullptr;
   bool ended_ = true;
   bool failed_ = false;
 };

@@ -3,40 +3,31 @@
 #include <pulse/proplist.h>
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace platform::sound {
 
 PulseConnection::PulseConnection(ConnectionSettings settings)
-    : settings_(std::move(settings)), mainloop_(pa_threaded_mainloop_new()) {}
+    : settings_(std::move(settings)), mainloop_(pa_mainloop_new()) {}
 
 PulseConnection::~PulseConnection() {
+  StopService();
   if (mainloop_ == nullptr) return;
   Lock();
   DropContext();
   Unlock();
-  if (started_) pa_threaded_mainloop_stop(mainloop_);
-  pa_threaded_mainloop_free(mainloop_);
+  pa_mainloop_free(mainloop_);
 }
 
 void PulseConnection::OnTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata) {
-  auto* timer = static_cast<Timer*>(userdata);
-  timer->expired = true;
-  pa_threaded_mainloop_signal(timer->mainloop, 0);
+  *static_cast<bool*>(userdata) = true;
 }
 
-void PulseConnection::OnContextState(pa_context*, void* userdata) {
-  pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(userdata), 0);
-}
+void PulseConnection::OnContextState(pa_context*, void*) {}
 
 pa_context* PulseConnection::Ready() {
   if (mainloop_ == nullptr) return nullptr;
-  // The audio thread starts with the first cue, so a player that never plays
-  // costs nothing.
-  if (!started_) {
-    if (pa_threaded_mainloop_start(mainloop_) < 0) return nullptr;
-    started_ = true;
-  }
   const pa_usec_t now = pa_rtclock_now();
   if (context_ != nullptr) {
     const pa_context_state_t state = pa_context_get_state(context_);
@@ -79,6 +70,15 @@ pa_usec_t PulseConnection::RetryWait() const {
   return std::min(base << doublings, kMaxRetryUsec);
 }
 
+void PulseConnection::Pump() {
+  if (mainloop_ == nullptr) return;
+  // The first round sends what was queued and takes in what had arrived; what that
+  // dispatched may queue more. A few rounds at most: none of them waits.
+  for (int round = 0; round < 4; ++round) {
+    if (pa_mainloop_iterate(mainloop_, 0, nullptr) <= 0) break;
+  }
+}
+
 bool PulseConnection::StartAttempt() {
   attemptStart_ = pa_rtclock_now();
   lastAttemptFailed_ = true;  // Until the context is seen ready.
@@ -86,11 +86,10 @@ bool PulseConnection::StartAttempt() {
   pa_proplist* props = pa_proplist_new();
   pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, settings_.clientName.c_str());
   pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "quorvane");
-  context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(mainloop_),
-                                          settings_.clientName.c_str(), props);
+  context_ = pa_context_new_with_proplist(Api(), settings_.clientName.c_str(), props);
   pa_proplist_free(props);
   if (context_ == nullptr) return false;
-  pa_context_set_state_callback(context_, &OnContextState, mainloop_);
+  pa_context_set_state_callback(context_, &OnContextState, nullptr);
   // Never start a server of our own: a desktop without one stays silent.
   const char* server = settings_.server.empty() ? nullptr : settings_.server.c_str();
   if (pa_context_connect(context_, server, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
@@ -106,6 +105,45 @@ void PulseConnection::DropContext() {
   pa_context_disconnect(context_);
   pa_context_unref(context_);
   context_ = nullptr;
+}
+
+void PulseConnection::ServiceAt(pa_usec_t at) {
+  if (at >= serviceAt_ || serviceStopped_) return;
+  serviceAt_ = at;
+  if (!serviceThread_.joinable()) {
+    serviceThread_ = std::thread([this] { ServiceLoop(); });
+  } else {
+    serviceWake_.notify_one();
+  }
+}
+
+void PulseConnection::StopService() {
+  {
+    std::lock_guard lock(mutex_);
+    serviceStopped_ = true;
+    serviceAt_ = kNever;
+  }
+  serviceWake_.notify_one();
+  if (serviceThread_.joinable()) serviceThread_.join();
+}
+
+void PulseConnection::ServiceLoop() {
+  std::unique_lock lock(mutex_);
+  while (!serviceStopped_) {
+    const pa_usec_t now = pa_rtclock_now();
+    if (serviceAt_ == kNever) {
+      serviceWake_.wait(lock);
+      continue;
+    }
+    if (now < serviceAt_) {
+      // The steady clock and the library's rtclock are both the monotonic clock.
+      serviceWake_.wait_for(lock, std::chrono::microseconds(serviceAt_ - now));
+      continue;
+    }
+    serviceAt_ = kNever;
+    Pump();
+    if (service_) service_();
+  }
 }
 
 }  // namespace platform::sound

@@ -1,12 +1,23 @@
 #pragma once
-// The player's link to the sound server: a threaded main loop (the audio thread)
-// and one context, connected lazily and again after the server went away.
+// The player's link to the sound server: one main loop and one context, connected lazily
+// and again after the server went away.
+//
+// The loop has no thread polling it. Whoever holds the lock runs it: the caller of a cue
+// sends its commands itself (Pump) and waits for the server itself (WaitFor), so a click
+// costs the program no wake-up beyond the caller's own. What the server sends in between
+// waits in the socket until then. A service thread does what must happen while no cue
+// comes (sending a long cue on, closing an idle stream): it sleeps on a deadline, never on
+// the socket, and runs the loop only when that deadline has come.
 #include <pulse/context.h>
+#include <pulse/mainloop.h>
 #include <pulse/rtclock.h>
-#include <pulse/thread-mainloop.h>
 #include <pulse/timeval.h>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace platform::sound {
 
@@ -19,14 +30,16 @@ struct ConnectionSettings {
 
 class PulseConnection {
  public:
+  static constexpr pa_usec_t kNever = static_cast<pa_usec_t>(-1);
+
   explicit PulseConnection(ConnectionSettings settings);
   ~PulseConnection();
   PulseConnection(const PulseConnection&) = delete;
   PulseConnection& operator=(const PulseConnection&) = delete;
 
-  void Lock() { pa_threaded_mainloop_lock(mainloop_); }
-  void Unlock() { pa_threaded_mainloop_unlock(mainloop_); }
-  pa_threaded_mainloop* Mainloop() const { return mainloop_; }
+  void Lock() { mutex_.lock(); }
+  void Unlock() { mutex_.unlock(); }
+  pa_mainloop_api* Api() const { return pa_mainloop_get_api(mainloop_); }
 
   // With the lock held: returns a ready context, or null when there is none yet.
   // Connecting waits at most the connect timeout; an attempt still pending then
@@ -41,24 +54,37 @@ class PulseConnection {
   // the player's thread writes, so it needs no lock: a click costs a clock read.
   bool MayBeReady() const;
 
-  // With the lock held and a context present: waits on the audio thread's signal
-  // until done() holds or usec have passed. Returns done().
+  // With the lock held: runs the loop without waiting, so that commands given are sent
+  // and what the server sent meanwhile is taken in.
+  void Pump();
+
+  // With the lock held and a context present: runs the loop until done() holds or usec
+  // have passed. Returns done().
   template <typename Done>
   bool WaitFor(Done done, pa_usec_t usec) {
     if (done()) return true;
-    Timer timer{mainloop_, false};
-    pa_time_event* event = pa_context_rttime_new(context_, pa_rtclock_now() + usec, &OnTimer, &timer);
+    bool expired = false;
+    pa_time_event* event = pa_context_rttime_new(context_, pa_rtclock_now() + usec, &OnTimer, &expired);
     if (event == nullptr) return done();
-    while (!done() && !timer.expired) pa_threaded_mainloop_wait(mainloop_);
-    pa_threaded_mainloop_get_api(mainloop_)->time_free(event);
+    while (!done() && !expired) {
+      if (pa_mainloop_iterate(mainloop_, 1, nullptr) < 0) break;
+    }
+    Api()->time_free(event);
     return done();
   }
 
+  // The service: called on the service thread, with the lock held and the loop just run,
+  // once the time asked for by ServiceAt has come.
+  void SetService(std::function<void()> service) { service_ = std::move(service); }
+  // With the lock held: asks for the service at about `at` (rtclock time; kNever: no
+  // need). An earlier request stands until it is served; one that is later than the
+  // standing one costs nothing now, so a cue that moves the deadline on never wakes the
+  // service thread.
+  void ServiceAt(pa_usec_t at);
+  // Ends the service thread; the service is never called again.
+  void StopService();
+
  private:
-  struct Timer {
-    pa_threaded_mainloop* mainloop;
-    bool expired;
-  };
   static void OnTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata);
   static void OnContextState(pa_context* context, void* userdata);
 
@@ -70,6 +96,7 @@ class PulseConnection {
   // instructions); a server started later is found within a minute. The first attempt
   // after a connection broke is at once.
   pa_usec_t RetryWait() const;
+  void ServiceLoop();
 
   // An attempt that has not finished after this long is given up; a server that
   // accepts connections but never answers must not hold a context forever.
@@ -77,12 +104,20 @@ class PulseConnection {
   static constexpr pa_usec_t kMaxRetryUsec = 60 * PA_USEC_PER_SEC;
 
   ConnectionSettings settings_;
-  pa_threaded_mainloop* mainloop_;
-  bool started_ = false;
+  pa_mainloop* mainloop_;
+  std::mutex mutex_;
   pa_context* context_ = nullptr;
   pa_usec_t attemptStart_ = 0;
   bool lastAttemptFailed_ = false;
   unsigned failedAttempts_ = 0;  // attempts in a row that did not reach a ready context
+
+  // The service thread starts with the first request, so a player that never plays
+  // costs nothing.
+  std::function<void()> service_;
+  std::thread serviceThread_;
+  std::condition_variable serviceWake_;
+  pa_usec_t serviceAt_ = kNever;
+  bool serviceStopped_ = false;
 };
 
 }  // namespace platform::sound

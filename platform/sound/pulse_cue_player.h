@@ -24,7 +24,7 @@ struct PulseCueOptions {
   std::chrono::milliseconds idleRelease{2000};
 };
 
-// Keeps its own audio thread and server connection, both started by the first
+// Keeps its own server connection and service thread, both started by the first
 // cue. Play() is meant for one thread (the GUI thread).
 class PulseCuePlayer final : public CuePlayer {
  public:

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -58,12 +59,19 @@ TEST_F(CueStreamReuseTest, HundredClicksSeventyMillisecondsApartAreAllHeardOnOne
   constexpr milliseconds kPeriod{70};
   MakeTone("click.wav", kE, kClickMs);
   platform::PulseCuePlayer player(Options());
+  const std::set<std::string> before = Threads();
   const std::size_t mark = Mark();
   const auto start = Clock::now();
+  std::map<std::string, long> waits;  // of the threads the player started
   for (int i = 0; i < kClicks; ++i) {
     std::this_thread::sleep_until(start + i * kPeriod);
     player.Play("click.wav", false);
     if (i % 2 == 0) player.Play("click.wav", false);
+    if (i == 0) {
+      for (const std::string& id : Threads()) {
+        if (before.count(id) == 0) waits[id] = Waits(id);
+      }
+    }
   }
   const std::vector<HeardTone> heard = HeardSince(mark, kClicks * 70 + 500);
   ASSERT_EQ(heard.size(), static_cast<std::size_t>(kClicks)) << Describe(heard, kFrequencies);
@@ -72,6 +80,12 @@ TEST_F(CueStreamReuseTest, HundredClicksSeventyMillisecondsApartAreAllHeardOnOne
     EXPECT_NEAR(click.lengthMs, kClickMs, kLengthToleranceMs);
   }
   EXPECT_EQ(watcher_.Created(), 1);
+  // The caller sends each click itself: the player's own threads sleep through the burst
+  // but for a look now and then (a thread woken by every click would show 100 or more).
+  long woken = 0;
+  for (const auto& [id, atStart] : waits) woken += Waits(id) - atStart;
+  RecordProperty("player_thread_wakeups", static_cast<int>(woken));
+  EXPECT_LT(woken, kClicks / 10);
 }
 
 TEST_F(CueStreamReuseTest, CutOffKeepsTheHeadOfTheFirstAndAllOfTheNext) {
@@ -137,7 +151,7 @@ TEST_F(CueStreamReuseTest, CueRestartedBeforeItsStreamIsReadyKeepsTheStream) {
 }
 
 TEST_F(CueStreamReuseTest, StreamSleepsBetweenCues) {
-  // The audio thread is the one the first cue starts. Once the cue has been heard, the
+  // The player's thread is the one the first cue starts. Once the cue has been heard, the
   // idle stream must not wake it: no underrun reports, no timers, no write requests.
   MakeTone("cue.wav", kB, 100);
   platform::PulseCueOptions options = Options();

@@ -72,6 +72,41 @@ TEST_F(PulseCuePlayerTest, WaitingCueReturnsOnlyAfterItsSoundEnded) {
   }
 }
 
+TEST_F(PulseCuePlayerTest, LongWaitingCueHoldsTheCallerAtMostTwoSecondsAndPlaysOn) {
+  // Where the caller went on shows in the recording: a cue it plays next cuts the long one
+  // off there. Left alone, the long one is heard to its end.
+  struct Case {
+    const char* label;
+    int lengthMs;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"followed by another cue", 6000, true},
+      {"left to play on", 3000, false},
+  };
+  MakeTone("next.wav", kB, 150);
+  platform::PulseCuePlayer player(Options());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    MakeTone("long-wait.wav", kA, c.lengthMs);
+    const std::size_t mark = Mark();
+    player.Play("long-wait.wav", true);
+    if (c.followed) player.Play("next.wav", false);
+    const std::vector<HeardTone> heard = HeardSince(mark, c.lengthMs + 600);
+    ASSERT_EQ(heard.size(), c.followed ? 2u : 1u) << Describe(heard, kFrequencies);
+    EXPECT_EQ(heard[0].tone, kA);
+    if (c.followed) {
+      // The call returned two seconds after it was made, long before the cue's end.
+      EXPECT_GT(heard[0].lengthMs, 1800) << Describe(heard, kFrequencies);
+      EXPECT_LT(heard[0].lengthMs, 2500) << Describe(heard, kFrequencies);
+      EXPECT_EQ(heard[1].tone, kB);
+      EXPECT_NEAR(heard[1].lengthMs, 150, kLengthToleranceMs);
+    } else {
+      EXPECT_NEAR(heard[0].lengthMs, c.lengthMs, kLengthToleranceMs);
+    }
+  }
+}
+
 TEST_F(PulseCuePlayerTest, NewCueCutsOffTheTailOfThePlayingOne) {
   MakeTone("long.wav", kA, 2000);
   MakeTone("second.wav", kC, 200);
@@ -118,6 +153,40 @@ TEST_F(PulseCuePlayerTest, ReplacedFileIsPlayedWithItsNewContent) {
     const std::vector<HeardTone> heard = HeardSince(mark, 600);
     ASSERT_EQ(heard.size(), 1u) << Describe(heard, kFrequencies);
     EXPECT_EQ(heard[0].tone, tone);
+  }
+}
+
+// The cues of a call, as far apart as a real call puts them: where the sink suspends when
+// idle, each comes to a suspended sink and must wake it without losing its head.
+class TypicalCallTest : public SoundServerTest {};
+
+TEST_F(TypicalCallTest, EveryCueOfACallIsHeardWholeFromItsStart) {
+  struct Cue {
+    const char* name;
+    Tone tone;
+    int lengthMs;
+    bool wait;
+  };
+  const Cue call[] = {
+      {"Dial.wav", kA, 300, false},  {"Auth.wav", kB, 250, true},   {"AuthOk.wav", kC, 250, true},
+      {"Online.wav", kD, 300, true}, {"SndRcv.wav", kE, 30, false}, {"Hangup.wav", kA, 350, false},
+  };
+  // The player as the program makes it, with its own idle release.
+  platform::PulseCueOptions options = Options();
+  options.idleRelease = platform::PulseCueOptions{}.idleRelease;
+  platform::PulseCuePlayer player(options);
+  for (const Cue& cue : call) {
+    SCOPED_TRACE(cue.name);
+    MakeTone(cue.name, cue.tone, cue.lengthMs);
+    if (SinkSuspends()) {
+      ASSERT_TRUE(server_->WaitUntilSuspended()) << server_->SinkState();
+    }
+    const std::size_t mark = Mark();
+    player.Play(cue.name, cue.wait);
+    const std::vector<HeardTone> heard = HeardSince(mark, cue.lengthMs + 400);
+    ASSERT_EQ(heard.size(), 1u) << Describe(heard, kFrequencies);
+    EXPECT_EQ(heard[0].tone, cue.tone);
+    EXPECT_NEAR(heard[0].lengthMs, cue.lengthMs, kLengthToleranceMs) << Describe(heard, kFrequencies);
   }
 }
 

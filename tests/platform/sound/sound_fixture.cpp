@@ -140,7 +140,15 @@ void SoundServerTest::RestartServer() {
   KillServer();
   const std::string problem = server_->Start();
   ASSERT_EQ(problem, "");
-  ASSERT_TRUE(recorder_->Start(server_->Address(), server_->Setup().suspendOnIdle));
+  if (SinkSuspends()) {
+    // PipeWire's pulse server never readies a recording that must not wake the sink while
+    // the sink sleeps: it is connected while something plays.
+    ASSERT_EQ(server_->StartKeepAlive(), "");
+    ASSERT_TRUE(recorder_->Start(server_->Address(), true));
+    server_->StopKeepAlive();
+  } else {
+    ASSERT_TRUE(recorder_->Start(server_->Address(), false));
+  }
   serverUp_ = true;
   // Warm-up: on a fresh server the first stream loses its first few milliseconds
   // as the sink adjusts its latency; one cue played first keeps that out of the

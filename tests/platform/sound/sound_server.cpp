@@ -172,6 +172,11 @@ std::string SoundServer::Start() {
     return problem;
   }
   if (!setup_.keepAlive) return {};
+  return StartKeepAlive();
+}
+
+std::string SoundServer::StartKeepAlive() {
+  if (keepAlive_.joinable()) return {};
   stop_ = false;
   streaming_ = false;
   keepAlive_ = std::thread([this] { KeepAlive(); });
@@ -184,6 +189,11 @@ std::string SoundServer::Start() {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return {};
+}
+
+void SoundServer::StopKeepAlive() {
+  stop_ = true;
+  if (keepAlive_.joinable()) keepAlive_.join();
 }
 
 std::string SoundServer::StartPulseAudio() {
@@ -293,7 +303,7 @@ void SoundServer::Kill() {
     waitpid(*it, nullptr, 0);
   }
   pids_.clear();
-  if (keepAlive_.joinable()) keepAlive_.join();
+  StopKeepAlive();
 }
 
 // Of PipeWire only the pulse server, the one process the player talks to, stops answering.

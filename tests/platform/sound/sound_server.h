@@ -46,6 +46,10 @@ class SoundServer {
   // Starts the server (and the keep-alive stream when the setup has one) and waits until
   // it plays. Returns an empty string, or what went wrong (with the server's log).
   std::string Start();
+  // Starts and stops a silent stream that keeps the sink running (the setup's keep-alive
+  // runs from Start on). StartKeepAlive returns what went wrong, or an empty string.
+  std::string StartKeepAlive();
+  void StopKeepAlive();
   // Kills the server at once, as a crash would, and waits for it.
   void Kill();
   // Freezes and thaws the server that answers the player (SIGSTOP, SIGCONT): a server
