@@ -70,8 +70,6 @@ class FormWindow : public Fl_Double_Window {
   std::string hints_[2];
   int hintSlot_ = 0;
   Rect hintArea_;
-  // After a press the hint stays away until the pointer reaches another hint.
-  bool hintSuppressed_ = false;
   int lastMoveX_ = INT_MIN, lastMoveY_ = INT_MIN;
   unsigned long lastPressTime_ = 0;
   int lastPressButton_ = 0;
