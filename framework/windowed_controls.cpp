@@ -341,9 +341,11 @@ void Edit::PointerPressed(int x, int y, bool doubleClick, KeyMods mods) {
   (void)y;
   const std::size_t at = IndexAt(x);
   if (doubleClick) {
-    // The word under the pointer, or the run of blanks.
+    // The word under the pointer, or the run of blanks; right of the text, the last one.
     std::size_t from = at, to = at;
-    const std::size_t probe = at < text_.size() ? at : (at > 0 ? at - 1 : 0);
+    const int textX = x - (TextArea().left - ScreenRect().left) + scroll_;
+    std::size_t probe = 0;
+    while (probe + 1 < text_.size() && Width(probe + 1) <= textX) ++probe;
     if (!text_.empty()) {
       const bool blank = IsSpace(text_[probe]);
       from = to = probe;

@@ -72,6 +72,34 @@ TEST_F(MonitorTest, EveryKeystrokeRecomputesTheLimit) {
   EXPECT_THAT(limits, ElementsAre(601 * 60, 6012 * 60, 60123 * 60, 6012 * 60));
 }
 
+// Editing the minutes as a desktop user does: each cut, paste or typed character over a
+// selection is one change of the text, and the limit follows each one.
+TEST_F(MonitorTest, ACutOrAPasteIsOneChangeOfTheLimit) {
+  rig->Edit1.SetVisible(true);
+  rig->form.SetFocus(&rig->Edit1);
+  std::vector<std::uint32_t> limits;
+  const auto bound = rig->Edit1.OnChange;
+  rig->Edit1.OnChange = [&] {
+    bound();
+    limits.push_back(monitor::state.disconnectLimit);
+  };
+  const fw::KeyMods ctrl{false, true};
+  rig->host.clipboard = "90 minutes";
+  rig->form.KeyDown(fw::Key::A, ctrl);
+  rig->form.KeyDown(fw::Key::V, ctrl);  // "60" replaced at once: never an empty text between
+  EXPECT_EQ(rig->Edit1.Text(), "90 minutes");
+  rig->form.KeyDown(fw::Key::Home);
+  rig->form.KeyDown(fw::Key::Right, {true, false});
+  rig->form.KeyDown(fw::Key::X, ctrl);  // "0 minutes"
+  rig->form.KeyChar('7');               // "70 minutes"
+  rig->form.KeyDown(fw::Key::End);
+  rig->form.KeyDown(fw::Key::Left, {true, true});  // "minutes" selected
+  rig->form.KeyDown(fw::Key::Backspace);           // "70 "
+  EXPECT_EQ(rig->Edit1.Text(), "70 ");
+  EXPECT_EQ(rig->host.clipboard, "9");
+  EXPECT_THAT(limits, ElementsAre(90 * 60, 0, 70 * 60, 70 * 60));
+}
+
 // Cancel unticks the box and writes "0"; each change runs the bound handler at once,
 // nested inside Cancel, and the limit ends at 0.
 TEST_F(MonitorTest, CancelRunsTheMinutesHandlerNested) {
