@@ -198,6 +198,9 @@ void Form::MouseUp(MouseButton button, int x, int y) {
     captureTarget_ = nullptr;
     if (target) {
       const Rect r = target->ScreenRect();
+      // The release is where the pointer last was: FLTK may hand over a motion just
+      // before it only afterwards.
+      target->PointerDragged(x - r.left, y - r.top, r.Contains(x, y));
       target->PointerReleased();
       if (target->OnMouseUp) Dispatch([&, target] { target->OnMouseUp(button, x - r.left, y - r.top); });
       // The handler may have destroyed nothing but it may have moved or hidden the element;

@@ -169,5 +169,32 @@ TEST_F(FltkHintTest, APressTakesTheTipAwayUntilTheNextHint) {
   EXPECT_TRUE(ShowsTip("Window hint"));
 }
 
+TEST_F(FltkHintTest, AfterAPressTheTipComesBackOnceThePointerHasLeftAndReturned) {
+  MoveTo(12, 20);
+  ASSERT_TRUE(ShowsTip("Red hint"));
+  driver->Click(1);
+  ASSERT_TRUE(Until([&] { return form->Count("Red.click") == 1; }));
+  MoveTo(14, 22);
+  Settle();
+  EXPECT_EQ(Tooltip(), "") << "still on the pressed element";
+  int ox = 0, oy = 0;
+  driver->Origin(xid, ox, oy);
+  driver->MoveTo(ox + 20, oy + 400);  // out of the window
+  Settle();
+  MoveTo(13, 21);
+  EXPECT_TRUE(ShowsTip("Red hint"));
+}
+
+TEST_F(FltkHintTest, AfterAPressTheNextElementShowsItsTipEvenWithTheSameText) {
+  MoveTo(TestForm::kBackgroundX, TestForm::kBackgroundY);
+  ASSERT_TRUE(ShowsTip("Window hint"));
+  driver->Click(1);
+  ASSERT_TRUE(Until([&] { return form->Count("Form.click") == 1; }));
+  Settle();
+  EXPECT_EQ(Tooltip(), "");
+  MoveTo(30, 30);  // the blue picture has its hints off: the window's hint again
+  EXPECT_TRUE(ShowsTip("Window hint"));
+}
+
 }  // namespace
 }  // namespace fltk_test
