@@ -4,6 +4,7 @@
 #include <string>
 
 #include "monitor/state.h"
+#include "res/product/product.h"
 
 namespace bench {
 
@@ -40,7 +41,7 @@ HeadlessWindow::HeadlessWindow(std::string_view script, platform::StatKey* count
   // The monitor's state is process-wide; each window starts from its initial values.
   monitor::state = monitor::State{};
   app.Initialize();
-  app.SetTitle("Quorvane v1.0 ");
+  app.SetTitle(product::kStartTitle);
   app.SetHelpFile("Quorv.hlp");
   ui::TForm1::ProvideServices({line, counters ? *counters : line, cues, shutdown});
   app.CreateForm(ui::Form1);

@@ -4,6 +4,7 @@
 
 #include "framework/exception.h"
 #include "res/pictures/pictures.h"
+#include "res/product/product.h"
 #include "ui/tform1.h"
 
 namespace ui {
@@ -12,7 +13,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-constexpr const char* kCaption = "Quorvane v1.0";
 constexpr fw::Rect kOuterPosition{447, 0, 0, 0};
 constexpr int kClientWidth = 289;
 constexpr int kClientHeight = 138;
@@ -68,7 +68,7 @@ TForm1::WindowDesign::WindowDesign(fw::Form& form) {
 TForm1::TForm1(fw::Application& app) : TForm1(app, TakePendingServices()) {}
 
 TForm1::TForm1(fw::Application& app, monitor::Services services)
-    : fw::Form(app, "Form1", kCaption, kOuterPosition, kClientWidth, kClientHeight),
+    : fw::Form(app, "Form1", product::kCaption, kOuterPosition, kClientWidth, kClientHeight),
       design_(*this),
       Image1(*this, "Image1", 128, 0, 32, 32, res::kBeaconFrames[0]),
       Image2(*this, "Image2", 128, 0, 32, 32, res::kBeaconFrames[1]),
