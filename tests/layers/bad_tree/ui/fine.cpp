@@ -1,0 +1,2 @@
+#include "monitor/monitor.h"
+#include "framework/form.h"
