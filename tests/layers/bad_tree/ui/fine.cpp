@@ -1,2 +1,2 @@
-#include "monitor/monitor.h"
 #include "framework/form.h"
+#include "monitor/monitor.h"
