@@ -73,7 +73,7 @@ void Button::PaintFace(Canvas& canvas, int textLeft, int textWidth) {
     DrawFrame(canvas, r, clBlack);
     DrawFrame(canvas, r.Inset(1), clBtnShadow);
   } else if (focused) {
-    // The focused (default-looking) button carries a black outer line round its raised edge.
+    // The focused button carries a black outer line: the look of the default button.
     DrawEdge(canvas, r.Inset(1), true, 2);
     DrawFrame(canvas, r, clBlack);
   } else {
@@ -132,7 +132,7 @@ void CheckBox::Paint(Canvas& canvas) {
   canvas.FillRect(box.Inset(2), clWhite);
   DrawEdge(canvas, box, false, 2);
   if (checked_) {
-    // The classic tick: a 7-pixel check mark, three pixels thick.
+    // The tick: a 7-pixel check mark, three pixels thick.
     const int x = box.left + 3, y = box.top + 5;
     for (int i = 0; i < 7; ++i) {
       const int dy = i < 3 ? i : 4 - i;
