@@ -173,15 +173,26 @@ int Edit::Width(std::size_t chars) const {
   return Owner().GetHost().TextWidth(GetFont(), std::string_view(text_).substr(0, chars));
 }
 
+std::size_t Edit::Reaching(int textX) const {
+  // The widths grow with the count, so a binary search finds it: a long pasted line is
+  // measured a few dozen times, not once per character.
+  std::size_t low = 0, high = text_.size() + 1;
+  while (low < high) {
+    const std::size_t mid = low + (high - low) / 2;
+    if (Width(mid) >= textX)
+      high = mid;
+    else
+      low = mid + 1;
+  }
+  return low;
+}
+
 std::size_t Edit::IndexAt(int x) const {
   const int textX = x - (TextArea().left - ScreenRect().left) + scroll_;
-  int previous = 0;
-  for (std::size_t i = 1; i <= text_.size(); ++i) {
-    const int w = Width(i);
-    if (w >= textX) return textX - previous < w - textX ? i - 1 : i;
-    previous = w;
-  }
-  return text_.size();
+  const std::size_t i = Reaching(textX);
+  if (i == 0) return 0;
+  if (i > text_.size()) return text_.size();
+  return textX - Width(i - 1) < Width(i) - textX ? i - 1 : i;
 }
 
 std::size_t Edit::WordLeft(std::size_t from) const {
@@ -344,8 +355,9 @@ void Edit::PointerPressed(int x, int y, bool doubleClick, KeyMods mods) {
     // The word under the pointer, or the run of blanks; right of the text, the last one.
     std::size_t from = at, to = at;
     const int textX = x - (TextArea().left - ScreenRect().left) + scroll_;
-    std::size_t probe = 0;
-    while (probe + 1 < text_.size() && Width(probe + 1) <= textX) ++probe;
+    // The character whose cell holds the pointer: the last one starting at or left of it.
+    const std::size_t reaching = Reaching(textX + 1);
+    const std::size_t probe = std::min(reaching > 0 ? reaching - 1 : 0, text_.empty() ? 0 : text_.size() - 1);
     if (!text_.empty()) {
       const bool blank = IsSpace(text_[probe]);
       from = to = probe;

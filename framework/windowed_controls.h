@@ -111,6 +111,8 @@ class Edit : public Control {
  private:
   int Width(std::size_t chars) const;  // of the text's first characters
   std::size_t IndexAt(int x) const;    // the character boundary nearest to x (own coordinates)
+  // The fewest characters whose width reaches textX; beyond the text, its length + 1.
+  std::size_t Reaching(int textX) const;
   std::size_t WordLeft(std::size_t from) const;
   std::size_t WordRight(std::size_t from) const;
   void MoveCaret(std::size_t to, bool extend);
