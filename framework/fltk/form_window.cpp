@@ -132,6 +132,12 @@ void FormWindow::DeliverMove(int x, int y) {
                            hint.c_str());
 }
 
+void FormWindow::hide() {
+  hiding_ = true;
+  Fl_Double_Window::hide();
+  hiding_ = false;
+}
+
 bool FormWindow::IsDoubleClick() {
   const unsigned long time = fl_event_time;
   const int button = Fl::event_button();
@@ -156,7 +162,7 @@ int FormWindow::handle(int event) {
     case FL_LEAVE:
       if (Fl_Tooltip::current() == this) Fl_Tooltip::current(nullptr);
       lastMoveX_ = lastMoveY_ = INT_MIN;
-      form_.MouseLeave();
+      if (!hiding_) form_.MouseLeave();
       return 1;
     case FL_PUSH: {
       const int b = Fl::event_button();
