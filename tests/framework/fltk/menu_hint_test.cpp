@@ -198,5 +198,19 @@ TEST_F(FltkHintTest, APressTakesTheTipAwayUntilThePointerLeavesTheElement) {
   }
 }
 
+// The restore strip's case: the click that shrinks the window leaves the pointer below it,
+// and the same element's hint shows when the pointer comes back.
+TEST_F(FltkHintTest, AWindowThatShrankFromUnderThePointerShowsTheHintWhenItComesBack) {
+  MoveTo(TestForm::kBackgroundX, TestForm::kBackgroundY);
+  ASSERT_TRUE(ShowsTip("Window hint"));
+  driver->Click(1);
+  ASSERT_TRUE(Until([&] { return form->Count("Form.click") == 1; }));
+  form->SetClientHeight(17);
+  Settle();
+  EXPECT_EQ(Tooltip(), "");
+  MoveTo(250, 5);  // the background again, in what is left of the window
+  EXPECT_TRUE(ShowsTip("Window hint"));
+}
+
 }  // namespace
 }  // namespace fltk_test
