@@ -11,9 +11,9 @@ namespace monitor {
 std::uint32_t ParseMinutes(std::string_view text);
 
 // The auto-disconnect limit in seconds for a number of minutes: minutes x 60, or
-// 4294967295 when the product does not fit in 32 bits. A huge number of minutes thus gives
-// the largest limit, which the clock never reaches, instead of wrapping round to a short
-// one (787410671 minutes would otherwise end the line after 4 seconds without a countdown).
+// 4294967295 when the product does not fit in 32 bits. A huge number of minutes thus
+// gives the largest limit, which the clock takes 136 years to reach, instead of wrapping
+// round to a short one (787410671 minutes would end the line after 4 seconds, unwarned).
 std::uint32_t LimitSeconds(std::uint32_t minutes);
 
 // The limit for the minutes text: LimitSeconds(ParseMinutes(text)).
