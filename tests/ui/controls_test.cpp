@@ -61,6 +61,24 @@ TEST_F(ControlsTest, TheRestoreStripIsPushedInOnlyWhileHeldOverIt) {
   EXPECT_FALSE(form->Button1.Pushed());
 }
 
+TEST_F(ControlsTest, EitherCancelButtonIsPushedInOnlyWhileHeldOverIt) {
+  for (fw::BitBtn* cancel : {&form->BitBtn1, &form->BitBtn2}) {
+    SCOPED_TRACE(cancel->Name());
+    form->ShowCountdownOverlay("Connection will end", "in 9 seconds.");
+    cancel->SetVisible(true);
+    Move(at::kCancel);
+    Press(at::kCancel);
+    EXPECT_TRUE(cancel->Pushed());
+    Move(at::kOverlayBlack);
+    EXPECT_FALSE(cancel->Pushed());
+    Release(at::kOverlayBlack);
+    EXPECT_TRUE(cancel->Visible()) << "released off it: no Cancel";
+    EXPECT_TRUE(form->Shape1.Visible());
+    EXPECT_FALSE(host.QuitWasRequested());
+    cancel->SetVisible(false);
+  }
+}
+
 TEST_F(ControlsTest, TheRestoreStripShowsItsHintOnceThePointerComesBack) {
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
