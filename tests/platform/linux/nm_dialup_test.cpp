@@ -26,14 +26,14 @@ TEST_F(NmDialUpTest, ModemCallHandsEveryStateToAQueryAndDisconnectsBeforeFailing
   ASSERT_NE(h, 0u);
   EXPECT_EQ(Statuses(service, h, 1), std::vector<std::int32_t>{RASCS_OpenPort});
 
-  // NetworkManager runs through its states faster than the monitor asks.
-  mock().SetDeviceState(call.device, kDevicePrepare);
-  mock().SetDeviceState(call.device, kDeviceConfig);
-  mock().SetDeviceState(call.device, kDeviceNeedAuth);
-  mock().SetDeviceState(call.device, kDeviceIpConfig);
-  mock().SetActiveState(call.active, kAcActivated);
-  mock().SetDeviceState(call.device, kDeviceActivated);
+  // NetworkManager runs through a modem call's states (saved secrets: no NEED_AUTH)
+  // faster than the monitor asks.
+  for (std::uint32_t state :
+       {kDevicePrepare, kDeviceConfig, kDeviceIpConfig, kDeviceIpCheck, kDeviceSecondaries})
+    mock().SetDeviceState(call.device, state);
   mock().SetIpInterface(call.device, "wwan0");
+  mock().SetDeviceState(call.device, kDeviceActivated);
+  mock().SetActiveState(call.active, kAcActivated);
   ASSERT_EQ(mock().error(), "");
   ASSERT_TRUE(
       PumpUntil(service, [&] { return service.IpInterfaces() == std::vector<std::string>{"wwan0"}; }));
