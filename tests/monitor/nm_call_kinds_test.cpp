@@ -119,6 +119,14 @@ Texts Join(std::initializer_list<Texts> parts) {
   return all;
 }
 
+// A secret agent is asked for the PIN, password or key, then the device starts over.
+KindCase SecretsAsked(const char* what, const char* type) {
+  return {what, type, Then({Dev(kDevicePrepare), Dev(kDeviceNeedAuth)}, Then(kModemCall, kDeviceDrop)),
+          Join({{"cue Dial.wav", "status OPEN PORT", "status INTERACTIVE"},
+                Texts(kTypical.begin() + 1, kTypical.end()),
+                kDropped})};
+}
+
 class NmCallTest : public MonitorTest {
  protected:
   // The status texts and cues of a whole call, from the first look to seeking again.
@@ -148,12 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"gsm", "gsm", Then(kModemCall, kDeviceDrop), Join({kTypical, kDropped})},
         KindCase{"cdma", "cdma", Then(kModemCall, kDeviceDrop), Join({kTypical, kDropped})},
         KindCase{"bluetooth", "bluetooth", Then(kModemCall, kDeviceDrop), Join({kTypical, kDropped})},
-        // The PIN or password is asked of a secret agent, then the modem starts over.
-        KindCase{"gsm_secrets_asked", "gsm",
-                 Then({Dev(kDevicePrepare), Dev(kDeviceNeedAuth)}, Then(kModemCall, kDeviceDrop)),
-                 Join({{"cue Dial.wav", "status OPEN PORT", "status INTERACTIVE"},
-                       Texts(kTypical.begin() + 1, kTypical.end()),
-                       kDropped})},
+        SecretsAsked("gsm_secrets_asked", "gsm"),
         // The modem never connects.
         KindCase{"gsm_fails_dialling",
                  "gsm",
@@ -166,22 +169,14 @@ INSTANTIATE_TEST_SUITE_P(
                   Ac(kAcDeactivated), kGone},
                  Join({Texts(kTypical.begin(), kTypical.begin() + 6), kDropped})},
         KindCase{"pppoe", "pppoe", Then(kLinkCall, kDeviceDrop), Join({kTypical, kDropped})},
-        KindCase{"pppoe_secrets_asked", "pppoe",
-                 Then({Dev(kDevicePrepare), Dev(kDeviceNeedAuth)}, Then(kLinkCall, kDeviceDrop)),
-                 Join({{"cue Dial.wav", "status OPEN PORT", "status INTERACTIVE"},
-                       Texts(kTypical.begin() + 1, kTypical.end()),
-                       kDropped})},
+        SecretsAsked("pppoe_secrets_asked", "pppoe"),
         // pppd gives up in CONFIG (no server, or refused): nothing after CONNECTING.
         KindCase{"pppoe_fails",
                  "pppoe",
                  {Dev(kDevicePrepare), Dev(kDeviceConfig), Dev(kDeviceFailed), Ac(kAcDeactivated), kGone},
                  Join({{"cue Dial.wav", "status OPEN PORT", "status CONNECTING"}, kDropped})},
         KindCase{"wireguard", "wireguard", Then(kLinkCall, kDeviceDrop), Join({kTypical, kDropped})},
-        KindCase{"wireguard_key_asked", "wireguard",
-                 Then({Dev(kDevicePrepare), Dev(kDeviceNeedAuth)}, Then(kLinkCall, kDeviceDrop)),
-                 Join({{"cue Dial.wav", "status OPEN PORT", "status INTERACTIVE"},
-                       Texts(kTypical.begin() + 1, kTypical.end()),
-                       kDropped})}),
+        SecretsAsked("wireguard_key_asked", "wireguard")),
     [](const ::testing::TestParamInfo<KindCase>& param) { return std::string(param.param.what); });
 
 // A call recorded from a real NetworkManager (tests/e2e/record_nm_calls.py): its type and
