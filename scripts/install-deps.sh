@@ -20,6 +20,8 @@ packages=(
   pipewire pipewire-pulse wireplumber
   # tests: network namespaces for counters, and a real NetworkManager as a second peer
   iproute2 network-manager dnsmasq-base
+  # tests: a real VPN call through NetworkManager's OpenVPN plugin to an OpenVPN server
+  openvpn network-manager-openvpn
   # packaging and benchmarks
   dpkg-dev file valgrind
 )

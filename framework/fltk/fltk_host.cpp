@@ -27,7 +27,7 @@ FltkHost::FltkHost(FltkHostOptions options)
     : options_(std::move(options)),
       pixmaps_(std::make_unique<fltk::PixmapCache>()),
       boxes_(std::make_unique<fltk::FltkMessageBoxes>()) {
-  // Hints in the classic look: the default font on a pale yellow ground, after half a second.
+  // Hints: the default font on a pale yellow ground, after half a second.
   Fl_Tooltip::enable(1);
   Fl_Tooltip::delay(0.5f);
   Fl_Tooltip::hoverdelay(0.1f);
@@ -172,7 +172,7 @@ int FltkHost::TextWidth(const Font& font, std::string_view text) {
 int FltkHost::ScreenWidth() {
   int x, y, w, h;
   fltk::OpenDisplay();
-  Fl::screen_xywh(x, y, w, h, 0);  // the whole screen, as screen-centring has always used
+  Fl::screen_xywh(x, y, w, h, 0);  // the whole screen, panels included: centring ignores the work area
   return w;
 }
 
@@ -235,6 +235,19 @@ int FltkHost::ShowPopup(Form& form, PopupMenu& menu, int x, int y) {
 
 void FltkHost::HintChanged(Form& form, const std::string& hint, const Rect& area) {
   if (window_ && &window_->GetForm() == &form) window_->SetHint(hint, area);
+}
+
+void FltkHost::SetSelection(Selection which, const std::string& text) {
+  // FLTK owns the X selection and answers other programs' requests from its copy.
+  const std::string utf8 = fltk::AnsiToUtf8(text);
+  Fl::copy(utf8.data(), static_cast<int>(utf8.size()), which == Selection::Clipboard ? 1 : 0);
+}
+
+void FltkHost::RequestPaste(Form& form, Selection which) {
+  // The text comes back to the window as FL_PASTE: at once when this program owns the
+  // selection, else when the owner has answered.
+  if (window_ && &window_->GetForm() == &form && window_->shown())
+    Fl::paste(*window_, which == Selection::Clipboard ? 1 : 0);
 }
 
 MessageBoxes& FltkHost::Boxes() {
