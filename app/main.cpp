@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   }
 
   fw::FltkHost host;
-  host.SetIcon(res::kWindowIcon);
+  host.SetIcon(res::kWindowIconLines);
   const auto backends =
       app::Backends::Build(parsed.options, std::move(script), [&host] { return host.NowMs(); });
 

@@ -6,7 +6,7 @@
 namespace app {
 
 TrayIcon::TrayIcon(std::function<void()> onActivate)
-    : tray_(platform::ArgbPixmapFromXpm(res::kWindowIcon), "Quorvane", std::move(onActivate)),
+    : tray_(platform::ArgbPixmapFromXpm(res::kWindowIconLines), "Quorvane", std::move(onActivate)),
       pump_({[this] { return tray_.EventFd(); }, [this] { return tray_.EventMask(); },
              [this] { return tray_.TimeoutUsec(); }, [this] { tray_.Process(); }}) {}
 
