@@ -18,6 +18,8 @@ packages=(
   pulseaudio pulseaudio-utils
   # tests: network namespaces for counters, and a real NetworkManager as a second peer
   iproute2 network-manager dnsmasq-base
+  # tests: libFuzzer targets (clang with its fuzzer and sanitizer runtimes)
+  clang libclang-rt-14-dev
   # packaging and benchmarks
   dpkg-dev file valgrind
 )
