@@ -24,10 +24,13 @@ std::string Le(std::uint32_t value, int bytes) {
 }
 
 struct Layout {
-  bool overflows = false;  // some chunk reaches past its container
+  // Some chunk reaches past its container, and the reader must find it there: every chunk
+  // before it in reading order has the length of its body.
+  bool overflows = false;
+  bool exactSoFar = true;
   bool irregular = false;  // something the plain-file property does not cover
-  // A length shorter than its body, or a pad byte left out: the reader then finds chunk
-  // headers where the builder put none, and neither property can be told.
+  // A length other than its body's, or a pad byte left out: the reader then finds chunk
+  // headers where the builder put none, and the plain-file property cannot be told.
   bool misaligned = false;
   int formats = 0, datas = 0;
   bool dataBeforeFormat = false;
@@ -56,9 +59,7 @@ std::uint32_t DeclaredAnyway(FuzzInput& in, std::size_t actual, Layout& layout) 
 }
 
 std::uint32_t Declared(FuzzInput& in, std::size_t actual, Layout& layout) {
-  const std::uint32_t declared = DeclaredAnyway(in, actual, layout);
-  if (declared < actual) layout.misaligned = true;
-  return declared;
+  return DeclaredAnyway(in, actual, layout);
 }
 
 std::string FormatBody(FuzzInput& in, Layout& layout) {
@@ -92,11 +93,19 @@ std::string FormatBody(FuzzInput& in, Layout& layout) {
   return body;
 }
 
-// Appends chunks to out, inside a container whose body ends where out will end.
-void Chunks(FuzzInput& in, std::string& out, int depth, Layout& layout, std::size_t* containerRoom);
+// Appends chunks to out, inside a container whose body ends where out will end. True when
+// one of them reaches past it and the reader will see so.
+bool Chunks(FuzzInput& in, std::string& out, int depth, Layout& layout);
 
-std::string Chunk(FuzzInput& in, int depth, Layout& layout, bool& isList, std::uint32_t& declared) {
-  isList = false;
+struct Placed {
+  std::size_t body = 0;
+  std::uint32_t declared = 0;
+  bool exactBefore = true;       // every chunk read before this one had its true length
+  bool exact = true;             // this one has it too
+  bool insideOverflows = false;  // a LIST with a sub-chunk reaching past it
+};
+
+std::string Chunk(FuzzInput& in, int depth, Layout& layout, Placed& placed) {
   std::string id, body;
   switch (in.Below(depth == 0 ? 6 : 4)) {
     case 0:
@@ -111,12 +120,8 @@ std::string Chunk(FuzzInput& in, int depth, Layout& layout, bool& isList, std::u
       break;
     case 2: {
       id = "LIST";
-      isList = true;
       body = in.Flag() ? "INFO" : "adtl";
-      if (depth < 3) {
-        std::size_t room = 0;
-        Chunks(in, body, depth + 1, layout, &room);
-      }
+      if (depth < 3) placed.insideOverflows = Chunks(in, body, depth + 1, layout);
       break;
     }
     case 3:
@@ -139,11 +144,18 @@ std::string Chunk(FuzzInput& in, int depth, Layout& layout, bool& isList, std::u
       break;
     }
   }
-  declared = Declared(in, body.size(), layout);
-  std::string chunk = id + Le(declared, 4) + body;
+  placed.declared = Declared(in, body.size(), layout);
+  // The reader goes by the length: past this chunk it is lost unless the length is true.
+  if (placed.declared != body.size()) {
+    placed.exact = false;
+    layout.misaligned = true;
+    layout.exactSoFar = false;
+  }
+  std::string chunk = id + Le(placed.declared, 4) + body;
   if (body.size() % 2 != 0) {
     if (in.Below(4) == 0) {
       layout.irregular = layout.misaligned = true;  // pad byte left out
+      layout.exactSoFar = false;
     } else {
       chunk += '\0';
     }
@@ -151,20 +163,23 @@ std::string Chunk(FuzzInput& in, int depth, Layout& layout, bool& isList, std::u
   return chunk;
 }
 
-void Chunks(FuzzInput& in, std::string& out, int depth, Layout& layout, std::size_t*) {
-  // The start of each chunk's body and its declared length, to be compared with where the
-  // container ends once the container is complete.
-  std::vector<std::pair<std::size_t, std::uint32_t>> placed;
+bool Chunks(FuzzInput& in, std::string& out, int depth, Layout& layout) {
+  // Compared with where the container ends once it is complete.
+  std::vector<Placed> placed;
   const std::size_t count = in.Below(depth == 0 ? 8 : 4);
   for (std::size_t i = 0; i < count && !in.Empty(); ++i) {
-    bool isList = false;
-    std::uint32_t declared = 0;
-    const std::size_t at = out.size();
-    out += Chunk(in, depth, layout, isList, declared);
-    placed.emplace_back(at + 8, declared);
+    Placed chunk;
+    chunk.exactBefore = layout.exactSoFar;
+    chunk.body = out.size() + 8;
+    out += Chunk(in, depth, layout, chunk);
+    placed.push_back(chunk);
   }
-  for (auto [body, declared] : placed)
-    if (body + std::uint64_t{declared} > out.size()) layout.overflows = true;
+  for (const Placed& chunk : placed) {
+    if (!chunk.exactBefore) break;
+    if (chunk.body + std::uint64_t{chunk.declared} > out.size()) return true;
+    if (chunk.insideOverflows && chunk.exact) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -173,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzInput in(data, size);
   Layout layout;
   std::string chunks;
-  Chunks(in, chunks, 0, layout, nullptr);
+  const bool chunkOverflows = Chunks(in, chunks, 0, layout);
   // The streamed forms of the RIFF length, and any other.
   std::uint32_t riffLength = static_cast<std::uint32_t>(chunks.size() + 4);
   switch (in.Below(6)) {
@@ -193,15 +208,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
   }
   std::string file = "RIFF" + Le(riffLength, 4) + "WAVE" + chunks;
-  if (riffLength != 0 && riffLength != 0xffffffffu && riffLength > file.size() - 8) layout.overflows = true;
   if (in.Flag()) file += in.Rest();  // bytes after the RIFF, which do not count
+  // The chunks are measured against the RIFF only when its length is their true one; 0 and
+  // all ones are the streamed forms, "to the end of the file".
+  layout.overflows = (chunkOverflows && riffLength == chunks.size() + 4) ||
+                     (riffLength != 0 && riffLength != 0xffffffffu && riffLength > file.size() - 8);
 
   const auto cue = platform::sound::DecodeCueBytes(
       std::span(reinterpret_cast<const unsigned char*>(file.data()), file.size()));
-  // A chunk past its container is damage, except the one case a streaming writer leaves:
-  // all ones in the RIFF and the data length, both meaning "to the end".
-  if (layout.overflows && !layout.misaligned && riffLength != 0 && riffLength != 0xffffffffu)
-    FUZZ_CHECK(!cue);
+  if (layout.overflows) FUZZ_CHECK(!cue);
   if (!layout.irregular && !layout.misaligned && !layout.overflows && layout.formats == 1 &&
       layout.datas == 1 && !layout.dataBeforeFormat) {
     FUZZ_CHECK(cue);

@@ -19,7 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint64_t last = 0;
   for (const auto& event : scenario.events) {
     FUZZ_CHECK(event.atMs >= last && event.atMs <= platform::kScenarioMaxMs);
-    FUZZ_CHECK(event.slot < scenario.slots);
+    // Injections belong to no connection.
+    const bool injection =
+        event.op == platform::ScenarioOp::kInjectEnum || event.op == platform::ScenarioOp::kInjectHangUp;
+    if (!injection) FUZZ_CHECK(event.slot < scenario.slots);
     last = event.atMs;
   }
   if (scenario.repeatMs)
