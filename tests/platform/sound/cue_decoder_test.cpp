@@ -187,6 +187,53 @@ TEST(CueStructure, EveryChunkMustLieInsideItsContainer) {
   }
 }
 
+std::string Be(std::uint32_t value, int bytes = 4) {
+  std::string out;
+  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>(value >> (8 * i));
+  return out;
+}
+std::string BeChunk(const std::string& id, const std::string& body) {
+  return id + Be(static_cast<std::uint32_t>(body.size())) + body +
+         (body.size() % 2 ? std::string(1, '\0') : "");
+}
+std::string Form(const std::string& type, const std::string& chunks) {
+  return "FORM" + Be(static_cast<std::uint32_t>(chunks.size() + 4)) + type + chunks;
+}
+
+TEST_F(CueDecoderTest, AiffAndFlacAreCheckedAsStrictly) {
+  // 100 frames of 16-bit mono at 8000 Hz (an 80-bit extended number in the COMM chunk).
+  const std::string rate8k("\x40\x0c\xfa\x00\x00\x00\x00\x00\x00\x00", 10);
+  const std::string comm = BeChunk("COMM", Be(1, 2) + Be(100) + Be(16, 2) + rate8k);
+  const std::string aifcComm = BeChunk("COMM", Be(1, 2) + Be(100) + Be(16, 2) + rate8k + "NONE" + "\0\0");
+  const std::string ssnd = BeChunk("SSND", Be(0) + Be(0) + std::string(200, '\x10'));
+  ASSERT_NE(Decode(Form("AIFF", comm + ssnd)), nullptr);
+  EXPECT_EQ(Decode(Form("AIFF", comm + BeChunk("MARK", "x") + ssnd))->Frames(), 100u);
+  EXPECT_EQ(Decode(Form("AIFC", aifcComm + ssnd))->Frames(), 100u);
+
+  ASSERT_TRUE(WriteTone("good.flac", {.lengthMs = 50, .format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16}));
+  const std::string flac = ReadBytes("good.flac");
+  ASSERT_NE(Decode(flac), nullptr);
+  std::string notStreamInfoFirst = flac, blockPastTheFile = flac;
+  notStreamInfoFirst[4] = 4;  // the first block becomes a comment block
+  blockPastTheFile.replace(5, 3, "\x7f\xff\xff");
+
+  const struct {
+    const char* what;
+    std::string bytes;
+  } refused[] = {
+      {"AIFF samples before the format", Form("AIFF", ssnd + comm)},
+      {"AIFF chunk past the FORM", Form("AIFF", comm + ssnd + "MARK" + Be(5000) + "ab")},
+      {"AIFF FORM longer than the file", "FORM" + Be(9000) + "AIFF" + comm + ssnd},
+      {"AIFF without samples", Form("AIFF", comm)},
+      {"AIFF-C compressed",
+       Form("AIFC", BeChunk("COMM", Be(1, 2) + Be(100) + Be(16, 2) + rate8k + "ima4\0\0") + ssnd)},
+      {"FLAC whose first block is not the stream information", notStreamInfoFirst},
+      {"FLAC block past the file", blockPastTheFile},
+      {"FLAC without frames", flac.substr(0, 42)},
+  };
+  for (const auto& c : refused) EXPECT_EQ(Decode(c.bytes), nullptr) << c.what;
+}
+
 TEST_F(CueDecoderTest, TheCallersDescriptorStaysOpenAndItsOwn) {
   // The decoding library once closed a descriptor it could not identify, and the
   // caller's close then hit whatever the audio thread had opened in between.
