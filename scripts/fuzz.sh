@@ -19,13 +19,16 @@ for fuzzer in "$build"/tests/fuzz/quorvane_*_fuzzer; do
   work=$(mktemp -d)
   echo "fuzzing $name for ${seconds}s"
   # A cue must be decoded or refused within milliseconds: two seconds is a hang.
+  status=0
   "$fuzzer" -max_total_time="$seconds" -timeout=2 -max_len=8192 -print_final_stats=1 \
-    -artifact_prefix="$build/fuzz-findings/$name-" "$work" "tests/fuzz/corpus/$name" 2>&1 |
-    grep -E "^(Done|#[0-9]+ +DONE)|stat::number_of_executed_units|ERROR|SUMMARY|==[0-9]+==" || true
-  status=${PIPESTATUS[0]}
+    -artifact_prefix="$build/fuzz-findings/$name-" "$work" "tests/fuzz/corpus/$name" >"$work.log" 2>&1 ||
+    status=$?
   rm -rf "$work"
   if [ "$status" -ne 0 ]; then
+    tail -n 60 "$work.log" >&2
     echo "fuzz target $name failed (status $status); inputs in $build/fuzz-findings" >&2
     exit 1
   fi
+  grep -E "^Done|stat::number_of_executed_units" "$work.log"
+  rm -f "$work.log"
 done
