@@ -1,6 +1,7 @@
 // The minutes parser against its rule, written out again the long way: white space, an
 // optional sign, the digits; no digits give 0, '-' negates modulo 2^32, and a number
-// beyond 32 bits gives 4294967295 whatever its sign.
+// beyond 32 bits gives 4294967295 whatever its sign. The limit in seconds is 60 times
+// that, or 4294967295 past 71582788 minutes, never a product wrapped round.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,6 +30,8 @@ std::uint32_t ByTheRule(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  FUZZ_CHECK(monitor::ParseMinutes(text) == ByTheRule(text));
+  const std::uint32_t minutes = ByTheRule(text);
+  FUZZ_CHECK(monitor::ParseMinutes(text) == minutes);
+  FUZZ_CHECK(monitor::ParseLimitSeconds(text) == (minutes > 71582788u ? 4294967295u : minutes * 60u));
   return 0;
 }
