@@ -18,6 +18,8 @@ packages=(
   pulseaudio pulseaudio-utils
   # tests: network namespaces for counters, and a real NetworkManager as a second peer
   iproute2 network-manager dnsmasq-base
+  # tests: a real VPN call through NetworkManager's OpenVPN plugin to an OpenVPN server
+  openvpn network-manager-openvpn
   # tests: libFuzzer targets (clang with its fuzzer and sanitizer runtimes)
   clang libclang-rt-14-dev
   # packaging and benchmarks
