@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -55,9 +56,10 @@ std::size_t TypeEnd(const std::string& sig, std::size_t at) {
 }
 
 std::string Text(FuzzInput& in) {
-  static const char* const kNames[] = {"Type", "Id",       "State",     "Devices",
-                                       "Vpn",  "VpnState", "Interface", "IpInterface"};
-  if (in.Below(3) != 0) return kNames[in.Below(8)];
+  static const char* const kNames[] = {"Type",      "Id",        "State",       "Devices",
+                                       "Vpn",       "VpnState",  "Interface",   "IpInterface",
+                                       "Ip4Config", "Ip6Config", "AddressData", "address"};
+  if (in.Below(3) != 0) return kNames[in.Below(std::size(kNames))];
   std::string text = in.Bytes(in.Below(12));
   for (char& c : text) c = static_cast<char>('a' + static_cast<unsigned char>(c) % 26);
   return text;
@@ -65,7 +67,7 @@ std::string Text(FuzzInput& in) {
 
 struct Appended {
   std::uint32_t u = 0;
-  std::string s;
+  std::string s;  // also an object path
 };
 
 int Append(sd_bus_message* m, FuzzInput& in, const std::string& sig, std::size_t at, int depth,
@@ -142,8 +144,10 @@ int Append(sd_bus_message* m, FuzzInput& in, const std::string& sig, std::size_t
       return sd_bus_message_append_basic(m, t, v.c_str());
     }
     case 'o': {
-      static const char* const kPaths[] = {"/", "/org/freedesktop/NetworkManager/Devices/3", "/a/b_c"};
-      return sd_bus_message_append_basic(m, t, kPaths[in.Below(3)]);
+      static const char* const kPaths[] = {"/", "/org/freedesktop/NetworkManager/IP4Config/3", "/a/b_c"};
+      const char* path = kPaths[in.Below(3)];
+      if (last) last->s = path;
+      return sd_bus_message_append_basic(m, t, path);
     }
     default: {
       static const char* const kSignatures[] = {"", "s", "au", "a{sv}"};
@@ -155,6 +159,7 @@ int Append(sd_bus_message* m, FuzzInput& in, const std::string& sig, std::size_t
 struct Expected {
   std::optional<std::uint32_t> state;
   std::optional<std::string> id;
+  std::optional<std::string> ip4Config;
 };
 
 // An a{sv} whose names are mostly the ones the readers know, with values of any type.
@@ -166,14 +171,15 @@ int AppendDictionary(sd_bus_message* m, FuzzInput& in, Expected* expected) {
     const std::string name = Text(in);
     if ((r = sd_bus_message_append_basic(m, 's', name.c_str())) < 0) return r;
     // Mostly the types NetworkManager uses, sometimes any other.
-    static const char* const kUsual[] = {"u", "s", "b", "ao"};
-    const std::string type = in.Flag() ? kUsual[in.Below(4)] : Type(in, 1);
+    static const char* const kUsual[] = {"u", "s", "b", "ao", "o", "aa{sv}"};
+    const std::string type = in.Flag() ? kUsual[in.Below(std::size(kUsual))] : Type(in, 1);
     if ((r = sd_bus_message_open_container(m, 'v', type.c_str())) < 0) return r;
     Appended last;
     if ((r = Append(m, in, type, 0, 1, &last)) < 0) return r;
     // A value of another type leaves the earlier one in place.
     if (name == "State" && type == "u") expected->state = last.u;
     if (name == "Id" && type == "s") expected->id = last.s;
+    if (name == "Ip4Config" && type == "o") expected->ip4Config = last.s;
     if ((r = sd_bus_message_close_container(m)) < 0 || (r = sd_bus_message_close_container(m)) < 0) return r;
   }
   return sd_bus_message_close_container(m);
@@ -200,6 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(r >= 0);
       FUZZ_CHECK(connection.state == expected.state);
       FUZZ_CHECK(connection.id == expected.id);
+      FUZZ_CHECK(connection.ip4_config == expected.ip4Config);
     }
     platform::nm::DeviceProps device;
     sd_bus_message_rewind(m, 1);
@@ -208,6 +215,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(r >= 0);
       FUZZ_CHECK(device.state == expected.state);
     }
+    platform::nm::IpConfigProps ipConfig;
+    sd_bus_message_rewind(m, 1);
+    r = platform::nm::ReadIpConfigProps(m, &ipConfig);
+    if (dictionary) FUZZ_CHECK(r >= 0);
   }
   sd_bus_message_unref(m);
   return 0;
