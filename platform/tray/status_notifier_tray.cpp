@@ -52,7 +52,7 @@ bool StatusNotifierTray::Connect() {
   }
   // Connecting a Unix socket does not wait; authentication and Hello run from Process().
   if (sd_bus_start(raw) < 0) return false;
-  if (!ExportObject()) return false;
+  if (!ExportObject() || !ExportMenu()) return false;
 
   // The match goes out before the name request, whose answer starts the registration: a
   // watcher that appears in between is seen by one or the other.
@@ -92,6 +92,7 @@ void StatusNotifierTray::DropBus() {
   register_call_.reset();
   name_request_.reset();
   watcher_match_.reset();
+  menu_slot_.reset();
   object_slot_.reset();
   bus_.reset();
   service_name_.clear();
@@ -134,9 +135,10 @@ int StatusNotifierTray::OnRegisterReply(sd_bus_message*, void*, sd_bus_error*) {
   return 0;
 }
 
-void StatusNotifierTray::SetTooltip(const std::string& text) {
-  if (text == tooltip_) return;
+void StatusNotifierTray::SetTooltip(const std::string& text, const std::string& description) {
+  if (text == tooltip_ && description == tooltip_description_) return;
   tooltip_ = text;
+  tooltip_description_ = description;
   if (!bus_) return;
   // A failure here means the connection is going; Process() finds that out.
   (void)sd_bus_emit_signal(bus_.get(), sni::kItemPath, sni::kItemInterface, "NewToolTip", nullptr);
