@@ -39,7 +39,7 @@ std::string OnLineScript(unsigned txRate, unsigned rxRate) {
 HeadlessWindow::HeadlessWindow(std::string_view script, platform::StatKey* counters)
     : line(Parse(script), [this] { return host.NowMs() + lineAheadMs; }) {
   // The monitor's state is process-wide; each window starts from its initial values.
-  monitor::state = monitor::State{};
+  monitor::ResetState();
   app.Initialize();
   app.SetTitle(product::kStartTitle);
   app.SetHelpFile("Quorv.hlp");

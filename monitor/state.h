@@ -32,4 +32,10 @@ struct State {
 // Created with its initial values before the window exists and never freed.
 inline State state;
 
+// Puts every variable back to its initial value, as at the start of a process. Each test
+// fixture and benchmark window that builds a new window begins with it.
+inline void ResetState() {
+  state = State{};
+}
+
 }  // namespace monitor
