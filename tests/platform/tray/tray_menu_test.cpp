@@ -199,7 +199,9 @@ TEST_F(TrayBusTest, MenuChangesAreSignalledAsTheKindOfChangeTheyAre) {
         ASSERT_GT(sd_bus_message_read(m, "i", &id), 0);
         ASSERT_GE(ReadProps(m, &props), 0);
         ids.push_back(id);
-        if (id == 3) EXPECT_EQ(props["toggle-state"], items[2].checked ? "1" : "0");
+        if (id == 3) {
+          EXPECT_EQ(props["toggle-state"], items[2].checked ? "1" : "0");
+        }
         sd_bus_message_exit_container(m);
       }
       EXPECT_EQ(ids, step.updated);
