@@ -20,6 +20,8 @@ packages=(
   iproute2 network-manager dnsmasq-base
   # packaging and benchmarks
   dpkg-dev file valgrind
+  # packaging checks: lintian, the man page and launcher linters, the clean Debian 12 root
+  lintian mandoc desktop-file-utils mmdebstrap
 )
 
 SUDO=""
