@@ -35,7 +35,9 @@ DesktopNotifier::DesktopNotifier(DesktopNotifierOptions options) : options_(std:
 }
 
 DesktopNotifier::~DesktopNotifier() {
-  if (bus_ && responsive_) {
+  // Live buttons exist only on a connection that is up and a server that answered, so the
+  // flush below has a running connection to write to and does not wait on the server.
+  if (bus_ && responsive_ && !actions_.empty()) {
     for (const auto& [id, action] : actions_) {
       sd_bus_message* call = nullptr;
       if (sd_bus_message_new_method_call(bus_.get(), &call, kServer, kPath, kInterface, "CloseNotification") <
