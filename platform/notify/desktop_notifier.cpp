@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/tray/session_bus_address.h"
+#include "platform/tray/session_bus.h"
 
 namespace platform {
 
@@ -57,15 +57,9 @@ DesktopNotifier::~DesktopNotifier() {
 }
 
 bool DesktopNotifier::Connect() {
-  auto address = SessionBusAddressFromEnvironment();
-  if (!address) return false;
-  sd_bus* raw = nullptr;
-  if (sd_bus_new(&raw) < 0) return false;
+  sd_bus* raw = session_bus::Open(options_.call_timeout_usec, /*trusted=*/false);
+  if (raw == nullptr) return false;
   bus_.reset(raw);
-  if (sd_bus_set_address(raw, address->c_str()) < 0 || sd_bus_set_bus_client(raw, 1) < 0 ||
-      sd_bus_set_method_call_timeout(raw, options_.call_timeout_usec) < 0 || sd_bus_start(raw) < 0) {
-    return false;
-  }
   sd_bus_slot* slot = nullptr;
   if (sd_bus_add_match_async(raw, &slot, kActionRule, &DesktopNotifier::OnActionInvoked, nullptr, this) < 0)
     return false;
@@ -172,30 +166,19 @@ int DesktopNotifier::OnOwnerChanged(sd_bus_message* m, void* userdata, sd_bus_er
 }
 
 int DesktopNotifier::EventFd() const {
-  return bus_ ? sd_bus_get_fd(bus_.get()) : -1;
+  return session_bus::Fd(bus_.get());
 }
 
 int DesktopNotifier::EventMask() {
-  if (!bus_) return 0;
-  int events = sd_bus_get_events(bus_.get());
-  return events < 0 ? 0 : events;
+  return session_bus::Events(bus_.get());
 }
 
 std::uint64_t DesktopNotifier::TimeoutUsec() {
-  std::uint64_t usec = UINT64_MAX;
-  if (bus_ && sd_bus_get_timeout(bus_.get(), &usec) < 0) return UINT64_MAX;
-  return usec;
+  return session_bus::Timeout(bus_.get());
 }
 
 void DesktopNotifier::Process() {
-  while (bus_) {
-    int r = sd_bus_process(bus_.get(), nullptr);
-    if (r < 0) {
-      DropBus();
-      return;
-    }
-    if (r == 0) return;
-  }
+  if (bus_ && !session_bus::Process(bus_.get())) DropBus();
 }
 
 }  // namespace platform
