@@ -6,22 +6,11 @@ import os
 
 import dbus
 
+from dbus_peers import BUS_CONFIG
 from procs import wait_until
 
-SESSION_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>{address}</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_destination="*"/>
-    <allow receive_sender="*"/>
-  </policy>
-</busconfig>
-"""
+# The system bus's configuration, as a session bus.
+SESSION_BUS_CONFIG = BUS_CONFIG.replace("<type>system</type>", "<type>session</type>")
 
 MOCK_IFACE = "org.freedesktop.DBus.Mock"
 NOTIFICATIONS = "org.freedesktop.Notifications"
