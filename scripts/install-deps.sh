@@ -24,6 +24,8 @@ packages=(
   clang libclang-rt-14-dev
   # packaging and benchmarks
   dpkg-dev file valgrind
+  # packaging checks: lintian, the man page and launcher linters, the clean Debian 12 root
+  lintian mandoc desktop-file-utils mmdebstrap
 )
 
 SUDO=""
