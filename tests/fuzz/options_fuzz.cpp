@@ -1,5 +1,6 @@
 // Any command line (the input's NUL-separated words): understood into consistent options
 // or refused with a message.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK((o.source == app::LineSource::kScenario) == !o.scenarioFile.empty());
   FUZZ_CHECK(!(o.allTypes && !o.types.empty()));
   if (o.allTypes || !o.types.empty()) FUZZ_CHECK(o.source == app::LineSource::kNetworkManager);
+  // A flag is set by its own word only (the same word as another option's value sets nothing).
+  if (o.notify) FUZZ_CHECK(std::find(args.begin(), args.end(), "--notify") != args.end());
+  if (o.help)
+    FUZZ_CHECK(std::find_if(args.begin(), args.end(),
+                            [](const std::string& a) { return a == "--help" || a == "-h"; }) != args.end());
   for (const std::string& type : o.types) {
     FUZZ_CHECK(!type.empty());
     for (char c : type) FUZZ_CHECK((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_');
