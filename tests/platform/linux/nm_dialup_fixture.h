@@ -83,6 +83,27 @@ inline platform::HRASCONN OnlyHandle(platform::DialUpService& service) {
   return entries.size() == 1 ? entries[0].hrasconn : 0;
 }
 
+// Listings answer from the last complete answer and fetch a new one in the background;
+// these wait until the service has none in flight, as a tick 1.5 s later would find it.
+inline bool Settle(platform::NmDialUp& service) {
+  return PumpUntil(service, [&] { return !service.ListingInFlight(); });
+}
+
+inline std::vector<platform::RASCONNA> List(platform::NmDialUp& service, std::uint32_t* result) {
+  EXPECT_TRUE(Settle(service));
+  List(static_cast<platform::DialUpService&>(service), result);
+  EXPECT_TRUE(Settle(service));
+  return List(static_cast<platform::DialUpService&>(service), result);
+}
+
+inline platform::HRASCONN OnlyHandle(platform::NmDialUp& service) {
+  std::uint32_t result = 0;
+  auto entries = List(service, &result);
+  EXPECT_EQ(result, platform::kRasSuccess);
+  EXPECT_EQ(entries.size(), 1u);
+  return entries.size() == 1 ? entries[0].hrasconn : 0;
+}
+
 // n status queries in a row; a failed one ends the list as kFailed.
 inline std::vector<std::int32_t> Statuses(platform::DialUpService& service, platform::HRASCONN conn, int n) {
   std::vector<std::int32_t> seen;

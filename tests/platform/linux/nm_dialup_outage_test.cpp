@@ -50,6 +50,38 @@ TEST_F(NmDialUpTest, HungThenKilledNetworkManagerThenBackAgain) {
   EXPECT_EQ(Statuses(service, again, 1), std::vector<std::int32_t>{RASCS_Connected});
 }
 
+TEST_F(NmDialUpTest, ListingNeverWaitsForANetworkManagerThatDoesNotAnswer) {
+  ConnectedModemCall();
+  ASSERT_EQ(mock().error(), "");
+  nm_.Pause();
+  NmDialUp service(ShortTimeout());
+  // Listed the way the monitor's ticks list, without waiting for anything in between.
+  DialUpService& ticks = service;
+  std::uint32_t result = 1;
+
+  // Nothing has answered yet: the listing returns the empty start, the fetch still runs.
+  EXPECT_TRUE(List(ticks, &result).empty());
+  EXPECT_EQ(result, kRasSuccess);
+  EXPECT_TRUE(service.ListingInFlight());
+
+  // The fetch ran out of time: the next listing reports that and asks again.
+  ASSERT_TRUE(Settle(service));
+  EXPECT_TRUE(List(ticks, &result).empty());
+  EXPECT_EQ(result, ERROR_DIALUP_SERVICE);
+  EXPECT_TRUE(service.ListingInFlight());
+
+  // Answering again: a later listing finds the call, which answers its state.
+  nm_.Resume();
+  std::vector<RASCONNA> entries;
+  ASSERT_TRUE(PumpUntil(service, [&] {
+    entries = List(ticks, &result);
+    return result == kRasSuccess && !entries.empty();
+  }));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_STREQ(entries[0].szEntryName, "Dial Modem");
+  EXPECT_EQ(Statuses(service, entries[0].hrasconn, 1), std::vector<std::int32_t>{RASCS_Connected});
+}
+
 TEST_F(NmDialUpTest, RestartedNetworkManagerIsFollowedFromItsSignals) {
   ConnectedModemCall();
   NmDialUp service(ShortTimeout());
