@@ -53,5 +53,7 @@ int main(int argc, char** argv) {
   application.OnHelp = [&help](const std::string& file, unsigned command, unsigned long data) {
     help.Open(file.c_str(), command, data);
   };
-  return app::RunEntryPoint(application, backends->Search(), backends->Services());
+  const int status = app::RunEntryPoint(application, backends->Search(), backends->Services());
+  // A refused power-off has been told on stderr; the status says it too.
+  return status != 0 ? status : backends->PowerOff().ExitStatus();
 }
