@@ -69,6 +69,9 @@ void NmDialUp::DropBus() {
   list_known_ = false;
   nm_absent_ = false;
   fetch_failed_ = false;
+  // Nothing listed before is there any more; a bus opened again starts from nothing.
+  answer_result_ = kRasSuccess;
+  answer_.clear();
   bus_.reset();
   pending_.clear();
   owner_.clear();
@@ -78,6 +81,9 @@ void NmDialUp::DropBus() {
 void NmDialUp::NmVanished() {
   list_known_ = false;
   nm_absent_ = true;
+  // Its connections are gone with it: that much is known without asking.
+  answer_result_ = kRasSuccess;
+  answer_.clear();
   owner_.clear();
   pending_.clear();
   model_.Clear();
@@ -135,7 +141,8 @@ bool NmDialUp::AnswerComplete() const {
 }
 
 void NmDialUp::Refresh() {
-  if (!EnsureBus() || (Process(), !bus_)) {
+  if (EnsureBus()) Process();
+  if (!bus_) {
     answer_result_ = kRasSuccess;
     answer_.clear();
     return;
