@@ -82,6 +82,35 @@ TEST_F(NmDialUpTest, ListingNeverWaitsForANetworkManagerThatDoesNotAnswer) {
   EXPECT_EQ(Statuses(service, entries[0].hrasconn, 1), std::vector<std::int32_t>{RASCS_Connected});
 }
 
+TEST_F(NmDialUpTest, ListingsWhileAnswersArriveGiveTheLastCompleteOne) {
+  // Two calls; the second one's properties come a second after the first one's.
+  std::string first = mock().AddActive(mock().AddProfile("First", "gsm"), "1", kAcActivated);
+  std::string second = mock().AddActive(mock().AddProfile("Second", "pppoe"), "2", kAcActivated);
+  mock().SlowGetAll(second, 1.0);
+  ASSERT_EQ(mock().error(), "");
+  NmDialUpOptions options;
+  options.call_timeout_usec = 5'000'000;
+  NmDialUp service(options);
+  DialUpService& ticks = service;
+
+  // Listed again at every wake-up until nothing is awaited: never the first call alone,
+  // which would have the monitor watch it instead of the second.
+  std::vector<std::string> seen;
+  std::uint32_t result = 1;
+  ASSERT_TRUE(PumpUntil(service, [&] {
+    if (!service.ListingInFlight()) return true;
+    std::string names;
+    for (const auto& entry : List(ticks, &result)) names += std::string(entry.szEntryName) + ";";
+    if (service.ListingInFlight() && (seen.empty() || seen.back() != names)) seen.push_back(names);
+    return false;
+  }));
+  std::vector<std::string> names;
+  for (const auto& entry : List(ticks, &result)) names.emplace_back(entry.szEntryName);
+  EXPECT_EQ(result, kRasSuccess);
+  EXPECT_EQ(names, (std::vector<std::string>{"First", "Second"}));
+  EXPECT_EQ(seen, std::vector<std::string>{""}) << "listings made while the answers came in";
+}
+
 TEST_F(NmDialUpTest, RestartedNetworkManagerIsFollowedFromItsSignals) {
   ConnectedModemCall();
   NmDialUp service(ShortTimeout());

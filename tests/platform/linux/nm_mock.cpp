@@ -121,6 +121,14 @@ void NmMock::RemoveActive(const std::string& device, const std::string& active) 
   Call(active.c_str(), "RemoveActiveConnection", m);
 }
 
+void NmMock::SlowGetAll(const std::string& path, double seconds) {
+  sd_bus_message* m = NewMockCall(path.c_str(), "AddMethod");
+  const std::string code =
+      "time.sleep(" + std::to_string(seconds) + "); ret = self.props.get(args[0] or self.interface, {})";
+  sd_bus_message_append(m, "sssss", "org.freedesktop.DBus.Properties", "GetAll", "s", "a{sv}", code.c_str());
+  Call(path.c_str(), "AddMethod", m);
+}
+
 void NmMock::RefuseDeactivate() {
   sd_bus_message* m = NewMockCall(kManager, "AddMethod");
   sd_bus_message_append(m, "sssss", kNm, "DeactivateConnection", "o", "",

@@ -31,6 +31,9 @@ class NmMock {
   void SetIpInterface(const std::string& device, const std::string& interface);
   // Marks the device disconnected and drops the active connection object.
   void RemoveActive(const std::string& device, const std::string& active);
+  // Makes the object's Properties.GetAll answer only after `seconds` (the mock answers
+  // nothing else meanwhile).
+  void SlowGetAll(const std::string& path, double seconds);
   // Makes DeactivateConnection fail the way a polkit refusal does.
   void RefuseDeactivate();
   // The object paths DeactivateConnection was called with, in order.
