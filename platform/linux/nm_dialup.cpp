@@ -107,9 +107,9 @@ std::uint64_t NmDialUp::TimeoutUsec() {
 
 void NmDialUp::Process() {
   // A flood of messages must not hold the GUI thread: after one batch the rest waits for
-  // the loop's next turn, which comes at once (the bus then reports a zero timeout).
-  constexpr int kBatch = 128;
-  for (int i = 0; i < kBatch && bus_; ++i) {
+  // the loop's next turn, which the readable descriptor (or, for messages sd-bus has
+  // already queued, a zero timeout) brings at once.
+  for (int i = 0; i < kProcessBatch && bus_; ++i) {
     int r = sd_bus_process(bus_.get(), nullptr);
     if (r < 0 || !sd_bus_is_open(bus_.get())) {
       DropBus();

@@ -48,7 +48,10 @@ class NmDialUp : public DialUpService {
   int EventFd() const;
   int EventMask();              // POLLIN / POLLOUT as sd_bus_get_events gives them
   std::uint64_t TimeoutUsec();  // absolute CLOCK_MONOTONIC microseconds, or UINT64_MAX
-  void Process();               // handles everything that is pending, never blocks
+  // Handles what is pending, at most kProcessBatch messages: under a flood the rest waits
+  // for the loop's next turn (the descriptor stays readable). Never blocks.
+  void Process();
+  static constexpr int kProcessBatch = 128;
 
   // The IP interfaces of the listed connections' devices, for the byte counters, and a
   // number that changes whenever that set changes.

@@ -1,7 +1,12 @@
 // NetworkManager hanging, dying and coming back, and the system bus itself missing or
 // going away: nothing blocks beyond the call timeout, handles stop answering, and the
 // service finds connections again once its peers return.
+#include <poll.h>
+#include <sys/ioctl.h>
+
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 #include "tests/platform/linux/nm_dialup_fixture.h"
 
@@ -109,6 +114,49 @@ TEST_F(NmDialUpTest, ListingsWhileAnswersArriveGiveTheLastCompleteOne) {
   EXPECT_EQ(result, kRasSuccess);
   EXPECT_EQ(names, (std::vector<std::string>{"First", "Second"}));
   EXPECT_EQ(seen, std::vector<std::string>{""}) << "listings made while the answers came in";
+}
+
+// Bytes waiting on the service's bus socket, once at least `at_least` are (or 10 s passed).
+std::size_t QueuedBytes(NmDialUp& service, std::size_t at_least) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    int bytes = 0;
+    if (::ioctl(service.EventFd(), FIONREAD, &bytes) != 0) return 0;
+    if (static_cast<std::size_t>(bytes) >= at_least || std::chrono::steady_clock::now() > deadline) {
+      return static_cast<std::size_t>(bytes);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+TEST_F(NmDialUpTest, AFloodOfSignalsIsHandledABatchAtATime) {
+  std::string device = mock().AddDevice("flood0", kDeviceTypeEthernet, "eth7", kDeviceActivated);
+  ASSERT_EQ(mock().error(), "");
+  NmDialUp service;
+  ASSERT_TRUE(Settle(service));
+
+  // One signal alone, to learn its size on the socket.
+  mock().FloodDeviceSignals(device, 1);
+  const std::size_t one = QueuedBytes(service, 1);
+  ASSERT_GT(one, 0u);
+  std::uint64_t before = service.SignalsDelivered();
+  ASSERT_TRUE(PumpUntil(service, [&] { return service.SignalsDelivered() == before + 1; }));
+
+  // More than a batch waiting: one call handles one batch, and the rest still wakes the
+  // loop through the descriptor.
+  constexpr int kSignals = 2000;
+  before = service.SignalsDelivered();
+  mock().FloodDeviceSignals(device, kSignals);
+  ASSERT_EQ(mock().error(), "");
+  const std::size_t wanted = (NmDialUp::kProcessBatch + 32) * one;
+  ASSERT_GE(QueuedBytes(service, wanted), wanted);
+  service.Process();
+  const std::uint64_t first = service.SignalsDelivered() - before;
+  EXPECT_GT(first, 0u);
+  EXPECT_LE(first, static_cast<std::uint64_t>(NmDialUp::kProcessBatch));
+  pollfd ready{service.EventFd(), POLLIN, 0};
+  EXPECT_EQ(::poll(&ready, 1, 0), 1);
+  ASSERT_TRUE(PumpUntil(service, [&] { return service.SignalsDelivered() - before == kSignals; }));
 }
 
 TEST_F(NmDialUpTest, RestartedNetworkManagerIsFollowedFromItsSignals) {

@@ -34,6 +34,8 @@ class NmMock {
   // Makes the object's Properties.GetAll answer only after `seconds` (the mock answers
   // nothing else meanwhile).
   void SlowGetAll(const std::string& path, double seconds);
+  // The device sends `count` StateChanged signals as fast as the mock can.
+  void FloodDeviceSignals(const std::string& device, int count);
   // Makes DeactivateConnection fail the way a polkit refusal does.
   void RefuseDeactivate();
   // The object paths DeactivateConnection was called with, in order.
