@@ -129,8 +129,12 @@ unsigned NmDialUp::InterfacesGeneration() const {
 
 bool NmDialUp::ListingInFlight() const {
   for (const auto& [serial, fetch] : pending_) {
-    // The VPN state is not needed to list a connection; it arrives on its own.
-    if (fetch.kind != FetchKind::kVpn && fetch.kind != FetchKind::kNameOwner) return true;
+    // A VPN's state and its addresses are not needed to list a connection; they arrive
+    // on their own.
+    if (fetch.kind == FetchKind::kActiveList || fetch.kind == FetchKind::kConnection ||
+        fetch.kind == FetchKind::kDevice) {
+      return true;
+    }
   }
   return false;
 }

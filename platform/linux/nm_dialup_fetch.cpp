@@ -22,10 +22,14 @@ sdbus::MessagePtr NmDialUp::NewFetchCall(const Fetch& fetch) {
       break;
     case FetchKind::kConnection:
     case FetchKind::kVpn:
-    case FetchKind::kDevice: {
-      const char* interface = fetch.kind == FetchKind::kConnection ? nm::kActiveInterface
-                              : fetch.kind == FetchKind::kVpn      ? nm::kVpnInterface
-                                                                   : nm::kDeviceInterface;
+    case FetchKind::kDevice:
+    case FetchKind::kIp4Config:
+    case FetchKind::kIp6Config: {
+      const char* interface = fetch.kind == FetchKind::kConnection  ? nm::kActiveInterface
+                              : fetch.kind == FetchKind::kVpn       ? nm::kVpnInterface
+                              : fetch.kind == FetchKind::kIp4Config ? nm::kIp4ConfigInterface
+                              : fetch.kind == FetchKind::kIp6Config ? nm::kIp6ConfigInterface
+                                                                    : nm::kDeviceInterface;
       call = sdbus::NewCall(bus, nm::kService, fetch.path.c_str(), nm::kPropertiesInterface, "GetAll");
       if (call) r = sd_bus_message_append(call.get(), "s", interface);
       break;
@@ -78,7 +82,11 @@ void NmDialUp::FetchFailed(const Fetch& fetch, const sdbus::Error& error) {
     if (fetch.kind == FetchKind::kDevice) model_.MarkDeviceAbsent(fetch.path);
     return;
   }
-  if (fetch.kind == FetchKind::kVpn) return;  // asked again when the connection is fetched again
+  // Not needed to list a connection: asked again when the connection is fetched again.
+  if (fetch.kind == FetchKind::kVpn || fetch.kind == FetchKind::kIp4Config ||
+      fetch.kind == FetchKind::kIp6Config) {
+    return;
+  }
   // A connection whose properties did not come stays unlisted until the active list is
   // asked for again, which names it among those not yet loaded.
   if (fetch.kind == FetchKind::kConnection) list_known_ = false;
@@ -88,6 +96,12 @@ void NmDialUp::FetchFailed(const Fetch& fetch, const sdbus::Error& error) {
 
 void NmDialUp::FollowUp(const std::vector<Fetch>& fetches) {
   for (const Fetch& fetch : fetches) FetchAsync(fetch);
+}
+
+void NmDialUp::AddIpConfigFetches(std::vector<Fetch>* fetches) const {
+  for (const nm::IpConfigRef& config : model_.MissingIpConfigs()) {
+    fetches->push_back({config.v6 ? FetchKind::kIp6Config : FetchKind::kIp4Config, config.path});
+  }
 }
 
 bool NmDialUp::AcceptSender(sd_bus_message* m) {
@@ -130,6 +144,7 @@ std::vector<NmDialUp::Fetch> NmDialUp::ApplyReply(const Fetch& fetch, sd_bus_mes
       if (conn != nullptr && conn->handle != 0 && conn->vpn && !conn->vpn_state) {
         next.push_back({FetchKind::kVpn, fetch.path});
       }
+      AddIpConfigFetches(&next);
       break;
     }
     case FetchKind::kVpn: {
@@ -142,6 +157,12 @@ std::vector<NmDialUp::Fetch> NmDialUp::ApplyReply(const Fetch& fetch, sd_bus_mes
     case FetchKind::kDevice: {
       nm::DeviceProps props;
       if (nm::ReadDeviceProps(reply, &props) >= 0) model_.UpdateDevice(fetch.path, props, serial, true);
+      break;
+    }
+    case FetchKind::kIp4Config:
+    case FetchKind::kIp6Config: {
+      nm::IpConfigProps props;
+      if (nm::ReadIpConfigProps(reply, &props) >= 0) model_.UpdateIpConfig(fetch.path, props, serial, true);
       break;
     }
     case FetchKind::kNameOwner:
