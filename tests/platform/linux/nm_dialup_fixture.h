@@ -74,15 +74,6 @@ inline std::vector<platform::RASCONNA> List(platform::DialUpService& service, st
   return block;
 }
 
-// The handle of the only listed connection, or 0.
-inline platform::HRASCONN OnlyHandle(platform::DialUpService& service) {
-  std::uint32_t result = 0;
-  auto entries = List(service, &result);
-  EXPECT_EQ(result, platform::kRasSuccess);
-  EXPECT_EQ(entries.size(), 1u);
-  return entries.size() == 1 ? entries[0].hrasconn : 0;
-}
-
 // Listings answer from the last complete answer and fetch a new one in the background;
 // these wait until the service has none in flight, as a tick 1.5 s later would find it.
 inline bool Settle(platform::NmDialUp& service) {
@@ -96,7 +87,10 @@ inline std::vector<platform::RASCONNA> List(platform::NmDialUp& service, std::ui
   return List(static_cast<platform::DialUpService&>(service), result);
 }
 
-inline platform::HRASCONN OnlyHandle(platform::NmDialUp& service) {
+// The handle of the only listed connection, or 0; a NetworkManager service is settled
+// first.
+template <typename Service>
+platform::HRASCONN OnlyHandle(Service& service) {
   std::uint32_t result = 0;
   auto entries = List(service, &result);
   EXPECT_EQ(result, platform::kRasSuccess);
