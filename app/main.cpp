@@ -55,7 +55,13 @@ int main(int argc, char** argv) {
   if (parsed.options.notify) notes = std::make_unique<app::DesktopNotes>();
   fw::Application application(host);
   tray.Attach(application);
-  if (notes) notes->Attach(application);
+  if (notes) {
+    notes->Attach(application);
+    // The program ends right after the request; the notifier sends what it holds as it goes.
+    backends->PowerOff().OnRefused = [n = notes.get()](const std::string& reason) {
+      n->Post({"The computer was not powered off", reason, "", {}, -1, true});
+    };
+  }
   application.OnTitleChanged = [&tray](const std::string&) { tray.Refresh(); };
   platform::HelpService& help = backends->Help();
   application.OnHelp = [&help](const std::string& file, unsigned command, unsigned long data) {

@@ -37,8 +37,9 @@ platform::ShutdownResult ShutdownReport::RequestShutdown() {
   platform::ShutdownResult result = inner_->RequestShutdown();
   if (result.accepted()) return result;
   refused_ = true;
-  err_ << "quorvane: the computer was not powered off: " << OneLine(result.reason) << std::endl;
-  if (OnRefused) OnRefused(result);
+  const std::string reason = OneLine(result.reason);
+  err_ << "quorvane: the computer was not powered off: " << reason << std::endl;
+  if (OnRefused) OnRefused(reason);
   return result;
 }
 

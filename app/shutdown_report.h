@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
 
 #include "platform/shutdown.h"
 
@@ -20,8 +21,9 @@ class ShutdownReport final : public platform::ShutdownService {
   // 1 once a request was refused or failed, else 0.
   int ExitStatus() const { return refused_ ? 1 : 0; }
 
-  // Called after the line is written, with the refusal (for a desktop notification).
-  std::function<void(const platform::ShutdownResult&)> OnRefused;
+  // Called after the line is written, with the reason as that line gives it (one short line
+  // of printable text), for a desktop notification.
+  std::function<void(const std::string& reason)> OnRefused;
 
  private:
   std::unique_ptr<platform::ShutdownService> inner_;

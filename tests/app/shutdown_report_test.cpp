@@ -41,7 +41,7 @@ TEST(ShutdownReport, TellsARefusalOnOneLineAndInTheExitStatus) {
     std::ostringstream err;
     app::ShutdownReport report(std::move(fake), err);
     std::vector<std::string> told;
-    report.OnRefused = [&](const platform::ShutdownResult& r) { told.push_back(r.reason); };
+    report.OnRefused = [&](const std::string& reason) { told.push_back(reason); };
     EXPECT_EQ(report.ExitStatus(), 0) << row.what;
 
     const platform::ShutdownResult result = report.RequestShutdown();
@@ -51,8 +51,11 @@ TEST(ShutdownReport, TellsARefusalOnOneLineAndInTheExitStatus) {
     EXPECT_EQ(result.reason, row.answer.reason) << row.what;
     EXPECT_EQ(err.str(), row.line) << row.what;
     EXPECT_EQ(report.ExitStatus(), row.answer.accepted() ? 0 : 1) << row.what;
+    // The notification gets the reason exactly as the line shows it.
+    const std::string prefix = "quorvane: the computer was not powered off: ";
     EXPECT_EQ(told, row.answer.accepted() ? std::vector<std::string>{}
-                                          : std::vector<std::string>{row.answer.reason})
+                                          : std::vector<std::string>{row.line.substr(
+                                                prefix.size(), row.line.size() - prefix.size() - 1)})
         << row.what;
   }
 }
