@@ -307,8 +307,8 @@ void SoundServer::Kill() {
 }
 
 // Of PipeWire only the pulse server, the one process the player talks to, stops answering.
-// Stopping the graph daemon as well is another fault: once it runs again it plays every
-// stream in pieces for a while, whatever its clients do.
+// Stopping the graph daemon as well is another fault: after it resumed, the private
+// instance played the next cue in pieces of a few milliseconds for a while.
 std::vector<pid_t> SoundServer::Answering() const {
   if (setup_.kind == ServerSetup::Kind::kPipeWire && !pids_.empty()) return {pids_.back()};
   return pids_;
