@@ -108,10 +108,18 @@ void CueStream::CutOff() {
   // for its own. Kept across the flush and answered late, it made PipeWire's pulse server
   // drop the first milliseconds of the cue after the next one.
   CancelDrain();
-  CancelSentCheck();
   if (!queued_) return;
   queued_ = false;
-  if (!Release(pa_stream_flush(stream_, nullptr, nullptr))) Fail();
+  if (!Release(pa_stream_flush(stream_, nullptr, nullptr))) {
+    Fail();
+    return;
+  }
+  // Part of a large write may still wait to go out, and the flush behind it: the loop is
+  // run often until the server has taken both.
+  if (sentCheck_ != nullptr) {
+    CancelSentCheck();
+    sentCheck_ = pa_stream_update_timing_info(stream_, &OnSent, this);
+  }
 }
 
 void CueStream::CancelDrain() {
