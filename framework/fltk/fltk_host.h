@@ -24,7 +24,7 @@ class PixmapCache;
 
 struct FltkHostOptions {
   // The X class of the main window; both halves of WM_CLASS carry it.
-  std::string xclass = "TForm1";
+  std::string xclass;
 };
 
 class FltkHost : public Host {

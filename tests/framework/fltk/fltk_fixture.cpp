@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 
+#include "res/product/product.h"
 #include "tests/framework/fltk/x_session.h"
 
 namespace fltk_test {
@@ -10,7 +11,7 @@ namespace fltk_test {
 void FltkTest::SetUp() {
   ASSERT_TRUE(XSession::Current() && XSession::Current()->Running()) << "the private X server did not start";
   driver = std::make_unique<XDriver>();
-  host = std::make_unique<fw::FltkHost>();
+  host = std::make_unique<fw::FltkHost>(fw::FltkHostOptions{.xclass = product::kWindowClass});
   app = std::make_unique<fw::Application>(*host);
   app->SetTitle("Quorvane v1.0 ");
   app->CreateForm(form);
