@@ -1,6 +1,7 @@
 #include "app/backends.h"
 
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 #include "app/nm_bus_pump.h"
@@ -27,6 +28,19 @@ class ReportedShutdown final : public platform::ShutdownService {
     std::fputs("quorvane: simulated line: the computer would be powered off now\n", stderr);
     return 0;
   }
+};
+
+// Makes the player at its first cue: its construction is the first call into libpulse,
+// which is opened then (see sound_library_calls.cpp), after the window has shown.
+class PlayerAtFirstCue final : public platform::CuePlayer {
+ public:
+  void Play(const char* fileName, bool wait) override {
+    if (!player_) player_ = std::make_unique<platform::PulseCuePlayer>();
+    player_->Play(fileName, wait);
+  }
+
+ private:
+  std::unique_ptr<platform::PulseCuePlayer> player_;
 };
 
 }  // namespace
@@ -72,7 +86,7 @@ std::unique_ptr<Backends> Backends::Build(const Options& options, platform::Scen
     b->shutdown_ = std::make_unique<ReportedShutdown>();
   }
 
-  b->cues_ = std::make_unique<platform::PulseCuePlayer>();
+  b->cues_ = std::make_unique<PlayerAtFirstCue>();
   b->help_ = std::make_unique<platform::XdgHelp>(QUORVANE_DATADIR);
   b->search_ = std::make_unique<platform::X11WindowSearch>();
   return b;
