@@ -4,7 +4,10 @@
 #include <memory>
 #include <utility>
 
+#include <FL/x.H>
+
 #include "app/nm_bus_pump.h"
+#include "framework/fltk/display.h"
 #include "platform/linux/logind_shutdown.h"
 #include "platform/linux/nm_dialup.h"
 #include "platform/linux/sysfs_stat_key.h"
@@ -88,7 +91,11 @@ std::unique_ptr<Backends> Backends::Build(const Options& options, platform::Scen
 
   b->cues_ = std::make_unique<PlayerAtFirstCue>();
   b->help_ = std::make_unique<platform::XdgHelp>(QUORVANE_DATADIR);
-  b->search_ = std::make_unique<platform::X11WindowSearch>();
+  // On the window's own connection, which the search opens a little earlier than the window.
+  b->search_ = std::make_unique<platform::X11WindowSearch>([]() -> Display* {
+    fw::fltk::OpenDisplay();
+    return fl_display;
+  });
   return b;
 }
 
