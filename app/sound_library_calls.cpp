@@ -1,20 +1,21 @@
-// The cue player's calls into libpulse and libsndfile, answered here and passed on to the
-// libraries, which are opened at the first call (the first cue) instead of at start. With
-// their codecs and libpulse's own libraries they are 13 of the 46 libraries the program
-// would otherwise map and relocate before its window shows (about 4 million instructions),
-// and a desktop that never plays a cue never loads them. The executable is linked with
-// --as-needed, so defining every function the player uses here leaves both libraries out
-// of its start; a function missing here brings its library back into the start, which the
-// start-up library test reports.
+// The cue player's calls into libpulse (either kind of its main loop) and libsndfile,
+// answered here and passed on to the libraries, which are opened at the first call (the
+// first cue) instead of at start. With their codecs and libpulse's own libraries they are
+// 13 of the 46 libraries the program would otherwise map and relocate before its window
+// shows (about 4 million instructions), and a desktop that never plays a cue never loads
+// them. The executable is linked with --as-needed, so defining every function the player
+// uses here leaves both libraries out of its start; a function missing here brings its
+// library back into the start, which the start-up library test reports.
 //
 // When a library cannot be opened, every call returns an empty result (a null context,
-// no file) and the player stays silent, as it does without a sound server.
+// no file, -1) and the player stays silent, as it does without a sound server.
 #include <dlfcn.h>
 #include <pulse/pulseaudio.h>
 #include <sndfile.h>
 
 #include <cstdio>
 #include <mutex>
+#include <type_traits>
 
 namespace {
 
@@ -49,10 +50,15 @@ DeferredLibrary& Sndfile() {
   return library;
 }
 
-// What a call returns when its library could not be opened: a null pointer, zero.
+// What a call returns when its library could not be opened: -1 where an int is returned
+// (both libraries' failure), otherwise a null pointer or zero.
 template <typename T>
 T Empty() {
-  return T();
+  if constexpr (std::is_same_v<T, int>) {
+    return -1;
+  } else {
+    return T();
+  }
 }
 
 }  // namespace
@@ -85,6 +91,10 @@ QUORVANE_FORWARD(Pulse, void, pa_context_rttime_restart, (const pa_context* c, p
 QUORVANE_FORWARD(Pulse, void, pa_context_set_state_callback,
                  (pa_context* c, pa_context_notify_cb_t cb, void* userdata), (c, cb, userdata))
 QUORVANE_FORWARD(Pulse, void, pa_context_unref, (pa_context* c), (c))
+QUORVANE_FORWARD(Pulse, pa_mainloop*, pa_mainloop_new, (void), ())
+QUORVANE_FORWARD(Pulse, void, pa_mainloop_free, (pa_mainloop* m), (m))
+QUORVANE_FORWARD(Pulse, int, pa_mainloop_iterate, (pa_mainloop* m, int block, int* retval), (m, block, retval))
+QUORVANE_FORWARD(Pulse, pa_mainloop_api*, pa_mainloop_get_api, (pa_mainloop* m), (m))
 QUORVANE_FORWARD(Pulse, void, pa_operation_cancel, (pa_operation* o), (o))
 QUORVANE_FORWARD(Pulse, void, pa_operation_unref, (pa_operation* o), (o))
 QUORVANE_FORWARD(Pulse, void, pa_proplist_free, (pa_proplist* p), (p))
@@ -113,6 +123,8 @@ QUORVANE_FORWARD(Pulse, void, pa_stream_set_write_callback,
 QUORVANE_FORWARD(Pulse, pa_operation*, pa_stream_trigger, (pa_stream* s, pa_stream_success_cb_t cb, void* userdata),
                  (s, cb, userdata))
 QUORVANE_FORWARD(Pulse, void, pa_stream_unref, (pa_stream* s), (s))
+QUORVANE_FORWARD(Pulse, pa_operation*, pa_stream_update_timing_info,
+                 (pa_stream* p, pa_stream_success_cb_t cb, void* userdata), (p, cb, userdata))
 QUORVANE_FORWARD(Pulse, int, pa_stream_write,
                  (pa_stream* p, const void* data, size_t nbytes, pa_free_cb_t free_cb, int64_t offset,
                   pa_seek_mode_t seek),
