@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 namespace fw::fltk {
@@ -36,10 +38,29 @@ bool PlainName(const std::string& s) {
   });
 }
 
+// Whether a configuration file holds family aliases and nothing else: an alias only adds
+// families to what is asked for, so it changes nothing for a face asked for by name and
+// found. Anything that might do more (a match, an include, a font selection, a directory,
+// a setting) keeps the file, even when it is only named in a comment.
+bool OnlyAliases(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) return false;  // fontconfig will say what is wrong with it
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string s = text.str();
+  if (s.find("<alias") == std::string::npos) return false;
+  for (const char* element :
+       {"<match", "<include", "<selectfont", "<dir", "<cachedir", "<config", "<remap-dir", "<reset-dirs"})
+    if (s.find(element) != std::string::npos) return false;
+  return true;
+}
+
 // The conf.d files that set how glyphs are rendered, in fontconfig's order: its numbering
 // puts rendering defaults at 10-19, rendering options at 20-29, the user's and the local
 // files at 50-59 and synthesis (emboldening, slanting) at 90-99. Family aliases, generic
-// names and font selection are of no use with two faces asked for by name.
+// names and font selection are of no use with two faces asked for by name: the ranges
+// between are left out, and so are files within these ranges that hold aliases only
+// (Debian puts DejaVu's there).
 std::vector<std::string> RenderingFiles(const std::string& confDir) {
   std::vector<std::string> files;
   DIR* dir = opendir(confDir.c_str());
@@ -49,8 +70,9 @@ std::vector<std::string> RenderingFiles(const std::string& confDir) {
     if (name.size() < 8 || name[0] < '0' || name[0] > '9' || name[1] < '0' || name[1] > '9') continue;
     if (name.compare(name.size() - 5, 5, ".conf") != 0 || !PlainName(name)) continue;
     const int rank = (name[0] - '0') * 10 + (name[1] - '0');
-    if ((rank >= 10 && rank <= 29) || (rank >= 50 && rank <= 59) || rank >= 90)
-      files.push_back(confDir + "/" + name);
+    if (!((rank >= 10 && rank <= 29) || (rank >= 50 && rank <= 59) || rank >= 90)) continue;
+    const std::string path = confDir + "/" + name;
+    if (!OnlyAliases(path)) files.push_back(path);
   }
   closedir(dir);
   std::sort(files.begin(), files.end());
