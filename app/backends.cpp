@@ -1,6 +1,7 @@
 #include "app/backends.h"
 
 #include <cstdio>
+#include <iostream>
 #include <memory>
 #include <utility>
 
@@ -16,8 +17,8 @@
 #include "platform/sound/pulse_cue_player.h"
 #include "platform/x11/x11_window_search.h"
 
-#ifndef QUORVANE_DATADIR
-#define QUORVANE_DATADIR "/usr/share/quorvane"
+#ifndef QUORVANE_DOCDIR
+#define QUORVANE_DOCDIR "/usr/share/doc/quorvane"
 #endif
 
 namespace app {
@@ -25,11 +26,11 @@ namespace app {
 namespace {
 
 // A simulated call must never power the computer off: the request is only reported.
-class ReportedShutdown final : public platform::ShutdownService {
+class SimulatedShutdown final : public platform::ShutdownService {
  public:
-  int RequestShutdown() override {
+  platform::ShutdownResult RequestShutdown() override {
     std::fputs("quorvane: simulated line: the computer would be powered off now\n", stderr);
-    return 0;
+    return {};
   }
 };
 
@@ -79,18 +80,18 @@ std::unique_ptr<Backends> Backends::Build(const Options& options, platform::Scen
     b->stats_ = b->counters_.get();
     b->ras_ = pump.get();
     b->line_ = std::move(pump);
-    b->shutdown_ = std::make_unique<platform::LogindShutdown>();
+    b->shutdown_ = std::make_unique<ShutdownReport>(std::make_unique<platform::LogindShutdown>(), std::cerr);
   } else {
     // One simulated line answers as both the dial-up service and its counters.
     auto line = std::make_unique<platform::SimulatedLine>(std::move(script), std::move(nowMs));
     b->ras_ = line.get();
     b->stats_ = line.get();
     b->line_ = std::move(line);
-    b->shutdown_ = std::make_unique<ReportedShutdown>();
+    b->shutdown_ = std::make_unique<ShutdownReport>(std::make_unique<SimulatedShutdown>(), std::cerr);
   }
 
   b->cues_ = std::make_unique<PlayerAtFirstCue>();
-  b->help_ = std::make_unique<platform::XdgHelp>(QUORVANE_DATADIR);
+  b->help_ = std::make_unique<platform::XdgHelp>(QUORVANE_DOCDIR);
   // On the window's own connection, which the search opens a little earlier than the window.
   b->search_ = std::make_unique<platform::X11WindowSearch>([]() -> Display* {
     fw::fltk::OpenDisplay();

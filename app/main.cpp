@@ -2,11 +2,13 @@
 // backends the command line chose.
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/backends.h"
+#include "app/desktop_notes.h"
 #include "app/entry_point.h"
 #include "app/options.h"
 #include "app/tray_icon.h"
@@ -42,17 +44,32 @@ int main(int argc, char** argv) {
   }
 
   fw::FltkHost host(fw::FltkHostOptions{.xclass = product::kWindowClass});
-  host.SetIcon(res::kWindowIcon);
+  host.SetIcon(res::kWindowIconLines);
   const auto backends =
       app::Backends::Build(parsed.options, std::move(script), [&host] { return host.NowMs(); });
 
   // Declared before the application, whose title observer uses it.
   app::TrayIcon tray([&host] { host.Raise(); });
+  // Notifications only when asked for: without --notify no connection to the bus is made.
+  std::unique_ptr<app::DesktopNotes> notes;
+  if (parsed.options.notify) notes = std::make_unique<app::DesktopNotes>();
   fw::Application application(host);
-  application.OnTitleChanged = [&tray](const std::string& title) { tray.SetTitle(title); };
+  tray.Attach(application);
+  if (notes) {
+    notes->Attach(application);
+    // The program ends right after the request; the notifier sends what it holds as it goes.
+    backends->PowerOff().OnRefused = [n = notes.get()](const std::string& reason) {
+      n->Post({"The computer was not powered off", reason, "", {}, -1, true});
+    };
+  }
+  application.OnTitleChanged = [&tray](const std::string&) { tray.Refresh(); };
   platform::HelpService& help = backends->Help();
   application.OnHelp = [&help](const std::string& file, unsigned command, unsigned long data) {
     help.Open(file.c_str(), command, data);
   };
-  return app::RunEntryPoint(application, backends->Search(), backends->Services());
+  monitor::Services services = backends->Services();
+  services.notifier = notes.get();
+  const int status = app::RunEntryPoint(application, backends->Search(), services);
+  // A refused power-off has been told on stderr; the status says it too.
+  return status != 0 ? status : backends->PowerOff().ExitStatus();
 }

@@ -141,8 +141,9 @@ QUORVANE_FORWARD(Pulse, void, pa_threaded_mainloop_unlock, (pa_threaded_mainloop
 QUORVANE_FORWARD(Pulse, void, pa_threaded_mainloop_wait, (pa_threaded_mainloop* m), (m))
 QUORVANE_FORWARD(Pulse, size_t, pa_usec_to_bytes, (pa_usec_t t, const pa_sample_spec* spec), (t, spec))
 
-QUORVANE_FORWARD(Sndfile, SNDFILE*, sf_open_fd, (int fd, int mode, SF_INFO* sfinfo, int close_desc),
-                 (fd, mode, sfinfo, close_desc))
+QUORVANE_FORWARD(Sndfile, SNDFILE*, sf_open_virtual,
+                 (SF_VIRTUAL_IO * sfvirtual, int mode, SF_INFO* sfinfo, void* user_data),
+                 (sfvirtual, mode, sfinfo, user_data))
 QUORVANE_FORWARD(Sndfile, int, sf_error, (SNDFILE* sndfile), (sndfile))
 QUORVANE_FORWARD(Sndfile, sf_count_t, sf_readf_float, (SNDFILE* sndfile, float* ptr, sf_count_t frames),
                  (sndfile, ptr, frames))
