@@ -226,10 +226,11 @@ FrameExtents FltkHost::Frame() {
   const FrameExtents f = ScreenFrame();
   const int s = Scale();
   if (s == 1) return f;
-  // The frame is the window manager's and not scaled; in the form's pixels it is rounded
-  // to the nearest, so that centring counts it as nearly as those pixels can.
+  // The frame is the window manager's and not scaled. In the form's pixels each side's sum
+  // is rounded to the nearest, so that centring counts the frame as nearly as they can.
   auto form = [s](int v) { return (v + s / 2) / s; };
-  return {form(f.left), form(f.right), form(f.top), form(f.bottom)};
+  const int left = form(f.left), top = form(f.top);
+  return {left, form(f.left + f.right) - left, top, form(f.top + f.bottom) - top};
 }
 
 void FltkHost::Invalidate(Form& form, const Rect& r) {
