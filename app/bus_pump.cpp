@@ -25,14 +25,18 @@ int FltkEvents(int pollMask) {
 
 }  // namespace
 
-BusPump::BusPump(Bus bus) : bus_(std::move(bus)) { Rearm(); }
+BusPump::BusPump(Bus bus) : bus_(std::move(bus)) {
+  Rearm();
+}
 
 BusPump::~BusPump() {
   if (watchedFd_ >= 0) Fl::remove_fd(watchedFd_);
   Fl::remove_timeout(&BusPump::OnDeadline, this);
 }
 
-void BusPump::OnReady(int, void* self) { static_cast<BusPump*>(self)->Pump(); }
+void BusPump::OnReady(int, void* self) {
+  static_cast<BusPump*>(self)->Pump();
+}
 
 void BusPump::OnDeadline(void* self) {
   auto* pump = static_cast<BusPump*>(self);

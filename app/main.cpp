@@ -13,6 +13,7 @@
 #include "framework/application.h"
 #include "framework/fltk/fltk_host.h"
 #include "res/pictures/pictures.h"
+#include "res/product/product.h"
 
 int main(int argc, char** argv) {
   const app::ParsedOptions parsed = app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (parsed.options.version) {
-    std::cout << app::kVersionLine << '\n';
+    std::cout << product::kVersionLine << '\n';
     return 0;
   }
 
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  fw::FltkHost host;
+  fw::FltkHost host(fw::FltkHostOptions{.xclass = product::kWindowClass});
   host.SetIcon(res::kWindowIcon);
   const auto backends =
       app::Backends::Build(parsed.options, std::move(script), [&host] { return host.NowMs(); });

@@ -6,8 +6,6 @@
 
 namespace app {
 
-inline constexpr const char* kVersionLine = "quorvane 1.0";
-
 enum class LineSource {
   kNetworkManager,  // the connections NetworkManager lists (no option)
   kDemo,            // the built-in simulated call (--demo)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "monitor/state.h"
+#include "res/product/product.h"
 
 namespace bench {
 
@@ -38,9 +39,9 @@ std::string OnLineScript(unsigned txRate, unsigned rxRate) {
 HeadlessWindow::HeadlessWindow(std::string_view script, platform::StatKey* counters)
     : line(Parse(script), [this] { return host.NowMs() + lineAheadMs; }) {
   // The monitor's state is process-wide; each window starts from its initial values.
-  monitor::state = monitor::State{};
+  monitor::ResetState();
   app.Initialize();
-  app.SetTitle("Quorvane v1.0 ");
+  app.SetTitle(product::kStartTitle);
   app.SetHelpFile("Quorv.hlp");
   ui::TForm1::ProvideServices({line, counters ? *counters : line, cues, shutdown});
   app.CreateForm(ui::Form1);

@@ -17,7 +17,7 @@ set -euo pipefail
 
 BENCH_DIR=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(dirname "$BENCH_DIR")
-BUILD=${QUORVANE_BENCH_BUILD:-/work/build-bench}
+BUILD=${QUORVANE_BENCH_BUILD:-$ROOT/build-bench}
 SECONDS_PER_ROUND=60 ROUNDS=3 CG_SECONDS=30 STARTUP_RUNS=9
 DO_BUILD=1 DO_CALLGRIND=1 DO_SOAK=1 DO_TICKS=1 DO_SOUND=1 SOAK_DAYS=30
 while [ $# -gt 0 ]; do

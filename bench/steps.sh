@@ -5,7 +5,7 @@
 #   sudo bench/steps.sh [--seconds 60] [--rounds 3] [--callgrind-seconds 30] [--keep] REV [REV ...]
 #
 # Each revision is checked out in a detached worktree under a scratch directory and built
-# (Release, targets quorvane and quorvane_sounds) in /work/build-steps/<short sha>
+# (Release, targets quorvane and quorvane_sounds) in build-steps/<short sha> inside the repository
 # (QUORVANE_STEPS_BUILD overrides the parent); a folder that already holds a finished build
 # of that commit is reused as it is. The worktree goes as soon as its build is done.
 #
@@ -20,7 +20,7 @@ set -euo pipefail
 
 BENCH_DIR=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(dirname "$BENCH_DIR")
-BUILD_ROOT=${QUORVANE_STEPS_BUILD:-/work/build-steps}
+BUILD_ROOT=${QUORVANE_STEPS_BUILD:-$ROOT/build-steps}
 SECONDS_PER_ROUND=60 ROUNDS=3 CG_SECONDS=30 KEEP=0
 REVS=()
 usage() { sed -n '5p' "$0" | sed 's/^#  *//' >&2; exit 2; }

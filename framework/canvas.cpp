@@ -3,8 +3,8 @@
 namespace fw {
 
 void DrawEdge(Canvas& c, const Rect& r, bool raised, int width) {
-  // Outer ring: highlight/dark shadow; inner ring: button face light/shadow, as classic
-  // 3D borders are drawn.
+  // Two rings: the outer one highlight against dark shadow, the inner one button-face light
+  // against shadow, so the edge reads as raised or sunken.
   const Color outerLight = raised ? clBtnHighlight : clBtnShadow;
   const Color outerDark = raised ? clDkShadow : clBtnHighlight;
   const Color innerLight = raised ? clBtnFace : clDkShadow;

@@ -25,7 +25,7 @@ class Canvas {
   virtual void DrawFocusRect(const Rect& r) = 0;
 };
 
-// Classic 3D edges: a raised or sunken frame of the given width (1 or 2).
+// Bevelled edges: a raised or sunken frame of the given width (1 or 2), light from the top left.
 void DrawEdge(Canvas& c, const Rect& r, bool raised, int width);
 
 }  // namespace fw

@@ -26,7 +26,7 @@ void Button::PaintFace(Canvas& canvas, int textLeft, int textWidth) {
   const Rect r = ScreenRect();
   canvas.FillRect(r, clBtnFace);
   const bool focused = Owner().Focused() == this;
-  // The focused (default-looking) button carries a black outer line, as classic dialogs do.
+  // The focused button carries a black outer line: the look of the default button.
   if (focused) {
     DrawEdge(canvas, r.Inset(1), true, 2);
     canvas.DrawLine(r.left, r.top, r.Right() - 1, r.top, clBlack);
@@ -86,7 +86,7 @@ void CheckBox::Paint(Canvas& canvas) {
   canvas.FillRect(box.Inset(2), clWhite);
   DrawEdge(canvas, box, false, 2);
   if (checked_) {
-    // The classic tick: a 7-pixel check mark, three pixels thick.
+    // The tick: a 7-pixel check mark, three pixels thick.
     const int x = box.left + 3, y = box.top + 5;
     for (int i = 0; i < 7; ++i) {
       const int dy = i < 3 ? i : 4 - i;

@@ -16,6 +16,7 @@ void Monitor::BeginShutdownCountdown() {
 
 void Monitor::Timer5Timer() {
   const std::string line = CountdownLine(state.shutdownDigit[0]);
+  // The product's own title, also on Linux: keep it as it is.
   if (w_.ShowCountdownOverlay) w_.ShowCountdownOverlay("Windows will shutdown", line);
   w_.BitBtn2.SetVisible(false);
   w_.BitBtn1.SetVisible(true);

@@ -73,6 +73,7 @@ void Monitor::ShowListError() {
     bool& open;
     ~Reopen() { open = false; }
   } reopen{listErrorOpen_};
+  // "alocating" is the product's own text, spelling and all: keep it as it is.
   (void)w_.app.GetHost().Boxes().Show("Error alocating memory", "Quorvane", fw::MB_OK | fw::MB_ICONERROR);
 }
 

@@ -1,12 +1,9 @@
 // Hanging up and returning the window and the state to off line, seeking a connection.
 #include "framework/host.h"
 #include "monitor/monitor.h"
+#include "res/product/product.h"
 
 namespace monitor {
-
-namespace {
-constexpr const char* kPlainTitle = "Quorvane v1.0";
-}
 
 void Monitor::ShowOffLine(OffLineForm form) {
   // The beacon at rest and both traffic pictures idle.
@@ -30,8 +27,8 @@ void Monitor::ShowOffLine(OffLineForm form) {
   // meanwhile, and the clock leaves the title and the caption.
   w_.app.GetHost().Sleep(1000);
   w_.Label3.SetCaption("OFF LINE");
-  w_.app.SetTitle(kPlainTitle);
-  w_.form.SetCaption(kPlainTitle);
+  w_.app.SetTitle(product::kCaption);
+  w_.form.SetCaption(product::kCaption);
 }
 
 void Monitor::HangUpAll() {

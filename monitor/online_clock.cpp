@@ -2,6 +2,7 @@
 #include <string>
 
 #include "monitor/monitor.h"
+#include "res/product/product.h"
 
 namespace monitor {
 
@@ -25,7 +26,7 @@ void Monitor::Timer4Timer() {
   CheckAutoDisconnect();
   w_.Label4.SetCaption(state.clockText);
   w_.app.SetTitle(w_.Label4.Caption());
-  clockCaption_.assign("Quorvane v1.0 - ").append(w_.Label4.Caption());
+  clockCaption_.assign(product::kClockCaptionPrefix).append(w_.Label4.Caption());
   w_.form.SetCaption(clockCaption_);
 }
 

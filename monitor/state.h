@@ -12,12 +12,12 @@ namespace monitor {
 inline constexpr std::size_t kSampleBytes = 20;
 
 struct State {
-  std::int32_t animFrame = 1;      // beacon step to show next: 1 before the first tick, then 2..8
-  std::int32_t authPending = 1;    // "AUTHENTICATING" not yet announced in this call
-  std::int32_t onlinePending = 1;  // "ON LINE" not yet announced in this call
-  std::int32_t seeking = 1;        // Timer2 looks for a connection only while 1
-  std::int32_t fullHeight = 0;     // client height as constructed: the restore height
-  std::int32_t wasOnline = 1;      // play the hang-up cue at the next disconnected tick
+  std::int32_t animFrame = 1;         // beacon step to show next: 1 before the first tick, then 2..8
+  std::int32_t authPending = 1;       // "AUTHENTICATING" not yet announced in this call
+  std::int32_t onlinePending = 1;     // "ON LINE" not yet announced in this call
+  std::int32_t seeking = 1;           // Timer2 looks for a connection only while 1
+  std::int32_t fullHeight = 0;        // client height as constructed: the restore height
+  std::int32_t wasOnline = 1;         // play the hang-up cue at the next disconnected tick
   std::uint32_t disconnectLimit = 0;  // auto-disconnect limit in counted seconds
   std::uint32_t onlineSeconds = 0;    // seconds counted by the on-line clock
   platform::HRASCONN watchedConn = 0;
@@ -31,5 +31,11 @@ struct State {
 
 // Created with its initial values before the window exists and never freed.
 inline State state;
+
+// Puts every variable back to its initial value, as at the start of a process. Each test
+// fixture and benchmark window that builds a new window begins with it.
+inline void ResetState() {
+  state = State{};
+}
 
 }  // namespace monitor

@@ -22,7 +22,7 @@ constexpr StateText kPlainStates[] = {
     {platform::RASCS_AuthChangePassword, "CHANGE PASSWORD"},
     {platform::RASCS_AuthProject, "AUTH PROJECT"},
     {platform::RASCS_AuthLinkSpeed, "LINK SPEED"},
-    {platform::RASCS_AuthAck, "AUTHA CHECK"},
+    {platform::RASCS_AuthAck, "AUTHA CHECK"},  // the product's own text: keep it as it is
     {platform::RASCS_ReAuthenticate, "REAUTHENTICATE"},
     {platform::RASCS_PrepareForCallback, "PREPARE FOR CB"},
     {platform::RASCS_WaitForModemReset, "MODEM RESET"},

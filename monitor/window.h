@@ -1,7 +1,8 @@
 #pragma once
 // The parts of the main window and of the system the monitor works on. The window layer
 // builds the elements and binds their events to the Monitor's handlers; the monitor only
-// sets and reads element properties and timers.
+// sets and reads element properties and timers. What each element is for is said where the
+// window declares it (ui/tform1.h); the names here are the same.
 #include <functional>
 #include <string>
 

@@ -1,9 +1,8 @@
 #pragma once
 // The dial-up service the monitor watches: list the active connections, ask one
-// connection's state, hang one up. The record layouts and result codes follow the
-// classic remote-access API the monitor was designed around, so its size-and-count
-// protocol (one 412-byte entry, ERROR_BUFFER_TOO_SMALL with the size needed) holds
-// whatever backend answers.
+// connection's state, hang one up. The record layouts and result codes are the dial-up
+// records the monitor reads (a 412-byte list entry, a 160-byte status), and every backend
+// answers with the same size-and-count protocol: ERROR_BUFFER_TOO_SMALL with the size needed.
 #include <cstddef>
 #include <cstdint>
 

@@ -2,13 +2,13 @@
 #include "framework/host.h"
 #include "framework/message_box.h"
 #include "platform/help.h"
+#include "res/product/product.h"
 #include "ui/tform1.h"
 
 namespace ui {
 
 namespace {
 
-constexpr const char* kAboutCaption = "Quorvane v1.0";
 // Five lines, each ended by a line feed, then one blank.
 constexpr const char* kAboutText =
     "\n"
@@ -44,7 +44,7 @@ void TForm1::Setup1Click() {
 
 void TForm1::About1Click() {
   // Owned by no window, so the monitor's timers go on firing while the box is open.
-  (void)App().GetHost().Boxes().Show(kAboutText, kAboutCaption, fw::MB_OK | fw::MB_ICONINFORMATION);
+  (void)App().GetHost().Boxes().Show(kAboutText, product::kCaption, fw::MB_OK | fw::MB_ICONINFORMATION);
 }
 
 // No confirmation and no hang-up: a connection that is up stays up.

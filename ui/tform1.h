@@ -67,22 +67,46 @@ class TForm1 : public fw::Form {
 
  public:
   // The elements, declared in creation order: among pictures, labels and the shape a later
-  // one lies over an earlier one, and so do the windowed controls among themselves.
+  // one lies over an earlier one, and so do the windowed controls among themselves. Each
+  // keeps its designer name; what it is for is said here, once for the whole program.
+  //
+  // The rotating beacon, top centre: Image1 is the dark frame shown at rest, Image2..Image9
+  // the turning frames, stacked at one place with exactly one visible.
   fw::Picture Image1, Image2, Image3, Image4, Image5, Image6, Image7, Image8, Image9;
-  fw::Picture Image10, Image11;
-  fw::Label Label1, Label2;
-  fw::Picture Image12, Image13;
-  fw::Label Label4;
-  fw::Picture Image14, Image15, Image16, Image17, Image18, Image19, Image20;
-  fw::Shape Shape1;
-  fw::Label Label5, Label6;
-  fw::Panel Panel1;
-  fw::Label Label3;
-  fw::Button Button1;
-  fw::CheckBox CheckBox1, CheckBox2;
-  fw::Edit Edit1;
-  fw::BitBtn BitBtn1, BitBtn2;
-  fw::Timer Timer1, Timer2, Timer3, Timer4, Timer5;
+  fw::Picture Image10;  // the receive computer under "RX", unlit
+  fw::Picture Image11;  // the transmit computer under "TX", unlit
+  fw::Label Label1;     // "TX", top left
+  fw::Label Label2;     // "RX", top right
+  fw::Picture Image12;  // the receive computer, lit while bytes arrive (over Image10)
+  fw::Picture Image13;  // the transmit computer, lit while bytes leave (over Image11)
+  fw::Label Label4;     // the on-line clock "HH:MM:SS"; a click resets it
+  fw::Picture Image14;  // the car under the beacon
+  // The settings buttons, bottom left and right, each a stack of three looks at one place;
+  // a click on any of them swaps the status line and the settings.
+  fw::Picture Image15;     // left settings button, normal look
+  fw::Picture Image16;     // right settings button, normal look
+  fw::Picture Image17;     // left settings button, hover look
+  fw::Picture Image18;     // right settings button, hover look
+  fw::Picture Image19;     // left settings button, pressed look
+  fw::Picture Image20;     // right settings button, pressed look
+  fw::Shape Shape1;        // the black ground of the countdown overlay
+  fw::Label Label5;        // the countdown overlay's title ("Connection will end", ...)
+  fw::Label Label6;        // the countdown overlay's line ("in 9 seconds.")
+  fw::Panel Panel1;        // the status panel, bottom centre; its bevel rises under the pointer
+  fw::Label Label3;        // the status line inside Panel1 ("OFF LINE", "ON LINE", ...); a click hangs up
+  fw::Button Button1;      // the restore strip of the collapsed window
+  fw::CheckBox CheckBox1;  // settings: auto-disconnect after Edit1's minutes
+  fw::CheckBox CheckBox2;  // settings: auto-shutdown when disconnected
+  fw::Edit Edit1;          // settings: the minutes, inside CheckBox1's caption
+  fw::BitBtn BitBtn1;      // Cancel of the shutdown countdown (Esc too)
+  fw::BitBtn BitBtn2;      // Cancel of the auto-disconnect countdown (Esc too)
+  fw::Timer Timer1;        // 70 ms while on line: beacon step and traffic lights
+  fw::Timer Timer2;        // 1500 ms while seeking: looks for a connection
+  fw::Timer Timer3;        // 100 ms while a connection is watched: its state into the status line
+  fw::Timer Timer4;        // 1000 ms from the first steps of a call: clock and auto-disconnect
+  fw::Timer Timer5;        // 1000 ms during the shutdown countdown
+  // The right-button menu: Top Most (checked while always on top), a separator, Help,
+  // About..., a separator, Exit.
   fw::PopupMenu PopupMenu1;
   fw::MenuItem TopMost1, N2, Setup1, About1, N1, Exit1;
 

@@ -4,6 +4,8 @@
 
 #include "framework/exception.h"
 #include "res/pictures/pictures.h"
+#include "res/product/product.h"
+#include "ui/monitor_binding.h"
 #include "ui/tform1.h"
 
 namespace ui {
@@ -12,7 +14,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-constexpr const char* kCaption = "Quorvane v1.0";
 constexpr fw::Rect kOuterPosition{447, 0, 0, 0};
 constexpr int kClientWidth = 289;
 constexpr int kClientHeight = 138;
@@ -68,7 +69,7 @@ TForm1::WindowDesign::WindowDesign(fw::Form& form) {
 TForm1::TForm1(fw::Application& app) : TForm1(app, TakePendingServices()) {}
 
 TForm1::TForm1(fw::Application& app, monitor::Services services)
-    : fw::Form(app, "Form1", kCaption, kOuterPosition, kClientWidth, kClientHeight),
+    : fw::Form(app, "Form1", product::kCaption, kOuterPosition, kClientWidth, kClientHeight),
       design_(*this),
       Image1(*this, "Image1", 128, 0, 32, 32, res::kBeaconFrames[0]),
       Image2(*this, "Image2", 128, 0, 32, 32, res::kBeaconFrames[1]),
@@ -88,12 +89,12 @@ TForm1::TForm1(fw::Application& app, monitor::Services services)
       // The clock keeps its left edge and takes the width of each new text.
       Label4(*this, nullptr, "Label4", {104, 60, 79, 24}, "00:00:00", kBigBold, true, fw::Alignment::Center),
       Image14(*this, "Image14", 128, 24, 32, 32, res::kCar),
-      Image15(*this, "Image15", 8, 92, 32, 32, res::kSettingsRight),
-      Image16(*this, "Image16", 248, 92, 32, 32, res::kSettingsLeft),
-      Image17(*this, "Image17", 8, 92, 32, 32, res::kSettingsRightHover),
-      Image18(*this, "Image18", 248, 92, 32, 32, res::kSettingsLeftHover),
-      Image19(*this, "Image19", 8, 92, 32, 32, res::kSettingsRightPressed),
-      Image20(*this, "Image20", 248, 92, 32, 32, res::kSettingsLeftPressed),
+      Image15(*this, "Image15", 8, 92, 32, 32, res::kLeftSettingsButton),
+      Image16(*this, "Image16", 248, 92, 32, 32, res::kRightSettingsButton),
+      Image17(*this, "Image17", 8, 92, 32, 32, res::kLeftSettingsButtonHover),
+      Image18(*this, "Image18", 248, 92, 32, 32, res::kRightSettingsButtonHover),
+      Image19(*this, "Image19", 8, 92, 32, 32, res::kLeftSettingsButtonPressed),
+      Image20(*this, "Image20", 248, 92, 32, 32, res::kRightSettingsButtonPressed),
       // One row short of the client area: the last row keeps showing the window itself.
       Shape1(*this, "Shape1", {0, 0, 289, 137}, fw::clBlack, fw::clBlack),
       Label5(*this, nullptr, "Label5", {40, 32, 0, 24}, "", kOverlayFont, true),
@@ -206,18 +207,7 @@ monitor::Window TForm1::MonitorWindow() {
 }
 
 void TForm1::BindMonitor() {
-  Timer1.OnTimer = [this] { monitor_.Timer1Timer(); };
-  Timer2.OnTimer = [this] { monitor_.Timer2Timer(); };
-  Timer3.OnTimer = [this] { monitor_.Timer3Timer(); };
-  Timer4.OnTimer = [this] { monitor_.Timer4Timer(); };
-  Timer5.OnTimer = [this] { monitor_.Timer5Timer(); };
-  Label3.OnClick = [this] { monitor_.Label3Click(); };
-  Label4.OnClick = [this] { monitor_.Label4Click(); };
-  // The limit follows both the tick and every change of the minutes.
-  CheckBox1.OnClick = [this] { monitor_.CheckBox1Click(); };
-  Edit1.OnChange = [this] { monitor_.CheckBox1Click(); };
-  BitBtn1.OnClick = [this] { monitor_.BitBtn1Click(); };
-  BitBtn2.OnClick = [this] { monitor_.BitBtn2Click(); };
+  BindMonitorHandlers(MonitorWindow(), monitor_, {});
 }
 
 }  // namespace ui

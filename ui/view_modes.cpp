@@ -2,6 +2,7 @@
 // line, and the black countdown overlay. No variable holds the mode; each operation reads
 // the elements themselves.
 #include "monitor/state.h"
+#include "ui/monitor_binding.h"
 #include "ui/tform1.h"
 
 namespace ui {
@@ -48,18 +49,7 @@ void TForm1::Image15Click() {
 }
 
 void TForm1::ShowCountdownOverlay(const std::string& title, const std::string& line) {
-  // The Cancel buttons, the client height and the restore strip are the callers' business:
-  // a collapsed window stays collapsed with the countdown running behind its strip.
-  Label5.SetCaption(title);
-  SetColor(fw::clBlack);
-  Panel1.SetVisible(false);
-  CheckBox1.SetVisible(false);
-  CheckBox2.SetVisible(false);
-  Edit1.SetVisible(false);
-  Shape1.SetVisible(true);
-  Label5.SetVisible(true);
-  Label6.SetVisible(true);
-  Label6.SetCaption(line);
+  ui::ShowCountdownOverlay(MonitorWindow(), title, line);
 }
 
 }  // namespace ui

@@ -110,7 +110,7 @@ void FltkCanvas::DrawText(const Rect& box, std::string_view text, const Font& fo
 
 void FltkCanvas::DrawFocusRect(const Rect& r) {
   if (r.Empty()) return;
-  // Every other pixel of the outline, as the classic dotted focus frame.
+  // The dotted focus frame: every other pixel of the outline.
   fl_color(0, 0, 0);
   const int right = r.Right() - 1, bottom = r.Bottom() - 1;
   const int s = scale_;

@@ -34,7 +34,7 @@ FltkHost::FltkHost(FltkHostOptions options)
     : options_(std::move(options)),
       pixmaps_(std::make_unique<fltk::PixmapCache>()),
       boxes_(std::make_unique<fltk::FltkMessageBoxes>()) {
-  // Hints in the classic look: the default font on a pale yellow ground, after half a second.
+  // Hints: the default font on a pale yellow ground, after half a second.
   Fl_Tooltip::enable(1);
   Fl_Tooltip::delay(0.5f);
   Fl_Tooltip::hoverdelay(0.1f);
@@ -205,7 +205,7 @@ int FltkHost::TextWidth(const Font& font, std::string_view text) {
 int FltkHost::ScreenWidth() {
   int x, y, w, h;
   fltk::OpenDisplay();
-  Fl::screen_xywh(x, y, w, h, 0);  // the whole screen, as screen-centring has always used
+  Fl::screen_xywh(x, y, w, h, 0);  // the whole screen, panels included: centring ignores the work area
   return w / Scale();
 }
 

@@ -24,7 +24,7 @@ class PixmapCache;
 
 struct FltkHostOptions {
   // The X class of the main window; both halves of WM_CLASS carry it.
-  std::string xclass = "TForm1";
+  std::string xclass;
   // Screen pixels per pixel of the forms; 0 takes it from the desktop's settings. Either
   // way a window that would not fit on the screen is shown at the largest factor that fits.
   int scale = 0;

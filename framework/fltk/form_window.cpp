@@ -13,7 +13,8 @@ namespace fw::fltk {
 
 namespace {
 
-// The classic double-click time: FLTK itself counts presses up to a second apart.
+// Two presses at most 500 ms apart make a double click; FLTK itself counts presses up to a
+// second apart.
 constexpr unsigned long kDoubleClickMs = 500;
 
 // FLTK's tooltips draw '@' as the start of a symbol; doubled, it is shown as itself.
@@ -125,8 +126,8 @@ void FormWindow::DeliverMove(int x, int y) {
 bool FormWindow::IsDoubleClick() {
   const unsigned long time = fl_event_time;
   const int button = Fl::event_button();
-  // FLTK counts every further quick press; here, as on the classic desktop, the second
-  // press is a double click and a third one starts again.
+  // FLTK counts every further quick press; here the second press is a double click and a
+  // third one starts again.
   const bool dbl =
       Fl::event_clicks() % 2 == 1 && button == lastPressButton_ && time - lastPressTime_ <= kDoubleClickMs;
   lastPressTime_ = time;

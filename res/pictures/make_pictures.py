@@ -32,10 +32,11 @@ def pictures():
     result["computer_rx_lit"] = draw_computer.receive_computer(lit=True)
     result["computer_tx"] = draw_computer.transmit_computer(lit=False)
     result["computer_tx_lit"] = draw_computer.transmit_computer(lit=True)
-    for side in ("right", "left"):
-        result[f"settings_{side}"] = draw_buttons.settings_button(side, "normal")
-        result[f"settings_{side}_hover"] = draw_buttons.settings_button(side, "hover")
-        result[f"settings_{side}_pressed"] = draw_buttons.settings_button(side, "pressed")
+    # Named by the button they are; the left button's arrow points right, and the other way round.
+    for button, pointing in (("left_settings_button", "right"), ("right_settings_button", "left")):
+        result[button] = draw_buttons.settings_button(pointing, "normal")
+        result[f"{button}_hover"] = draw_buttons.settings_button(pointing, "hover")
+        result[f"{button}_pressed"] = draw_buttons.settings_button(pointing, "pressed")
     result["cancel_glyph"] = draw_buttons.cancel_glyph()
     result["cancel_glyph_normal"] = draw_buttons.cancel_glyph_normal()
     result["icon"] = draw_icon.icon()

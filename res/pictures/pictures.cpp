@@ -18,12 +18,12 @@
 #include "res/pictures/computer_tx.xpm"
 #include "res/pictures/computer_tx_lit.xpm"
 #include "res/pictures/icon.xpm"
-#include "res/pictures/settings_left.xpm"
-#include "res/pictures/settings_left_hover.xpm"
-#include "res/pictures/settings_left_pressed.xpm"
-#include "res/pictures/settings_right.xpm"
-#include "res/pictures/settings_right_hover.xpm"
-#include "res/pictures/settings_right_pressed.xpm"
+#include "res/pictures/left_settings_button.xpm"
+#include "res/pictures/left_settings_button_hover.xpm"
+#include "res/pictures/left_settings_button_pressed.xpm"
+#include "res/pictures/right_settings_button.xpm"
+#include "res/pictures/right_settings_button_hover.xpm"
+#include "res/pictures/right_settings_button_pressed.xpm"
 
 namespace res {
 
@@ -36,12 +36,12 @@ const Xpm kComputerReceiveLit = computer_rx_lit_xpm;
 const Xpm kComputerTransmit = computer_tx_xpm;
 const Xpm kComputerTransmitLit = computer_tx_lit_xpm;
 
-const Xpm kSettingsRight = settings_right_xpm;
-const Xpm kSettingsRightHover = settings_right_hover_xpm;
-const Xpm kSettingsRightPressed = settings_right_pressed_xpm;
-const Xpm kSettingsLeft = settings_left_xpm;
-const Xpm kSettingsLeftHover = settings_left_hover_xpm;
-const Xpm kSettingsLeftPressed = settings_left_pressed_xpm;
+const Xpm kLeftSettingsButton = left_settings_button_xpm;
+const Xpm kLeftSettingsButtonHover = left_settings_button_hover_xpm;
+const Xpm kLeftSettingsButtonPressed = left_settings_button_pressed_xpm;
+const Xpm kRightSettingsButton = right_settings_button_xpm;
+const Xpm kRightSettingsButtonHover = right_settings_button_hover_xpm;
+const Xpm kRightSettingsButtonPressed = right_settings_button_pressed_xpm;
 
 const Xpm kCancelGlyph = cancel_glyph_xpm;
 const Xpm kCancelGlyphNormal = cancel_glyph_normal_xpm;

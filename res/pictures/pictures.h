@@ -15,9 +15,9 @@ extern const Xpm kCar;
 extern const Xpm kComputerReceive, kComputerReceiveLit, kComputerTransmit, kComputerTransmitLit;
 
 // The left settings button: a double arrow pointing right, plain, raised and pressed.
-extern const Xpm kSettingsRight, kSettingsRightHover, kSettingsRightPressed;
+extern const Xpm kLeftSettingsButton, kLeftSettingsButtonHover, kLeftSettingsButtonPressed;
 // The right settings button: the arrow points left; the frames are lit the same way.
-extern const Xpm kSettingsLeft, kSettingsLeftHover, kSettingsLeftPressed;
+extern const Xpm kRightSettingsButton, kRightSettingsButtonHover, kRightSettingsButtonPressed;
 
 // 36 x 18: the normal and the disabled red cross on olive, where olive counts as transparent
 // (the colour of the bottom-left pixel).

@@ -57,8 +57,8 @@ def window(drawn, beacon, tx_lit, rx_lit, left_look, right_look):
     image.draw(drawn["computer_tx_lit" if tx_lit else "computer_tx"], 24, 32)
     image.draw(drawn["car"], 128, 24)
     suffix = {"normal": "", "hover": "_hover", "pressed": "_pressed"}
-    image.draw(drawn["settings_right" + suffix[left_look]], 8, 92)
-    image.draw(drawn["settings_left" + suffix[right_look]], 248, 92)
+    image.draw(drawn["left_settings_button" + suffix[left_look]], 8, 92)
+    image.draw(drawn["right_settings_button" + suffix[right_look]], 248, 92)
     sunken_panel(image, 48, 94, 193, 28)
     return image
 

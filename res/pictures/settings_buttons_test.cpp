@@ -25,7 +25,7 @@ bool InArrowBox(int x, int y) {
 }
 
 TEST(SettingsButtons, RightArrowIsTwoNavyTrianglesWithoutAFrame) {
-  const Picture right = Load(res::kSettingsRight);
+  const Picture right = Load(res::kLeftSettingsButton);
   EXPECT_EQ(OpaqueBox(right, 0, 31), (Box{10, 9, 21, 22}));
   EXPECT_EQ(right.colours, (std::set<std::string>{kNone, "#000080", "#808080"}));
   // Pointing right: the upright edge is full height, the tip a pixel or two.
@@ -37,7 +37,7 @@ TEST(SettingsButtons, RightArrowIsTwoNavyTrianglesWithoutAFrame) {
 }
 
 TEST(SettingsButtons, LeftArrowIsTheRightArrowMirrored) {
-  const Picture right = Load(res::kSettingsRight), left = Load(res::kSettingsLeft);
+  const Picture right = Load(res::kLeftSettingsButton), left = Load(res::kRightSettingsButton);
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) EXPECT_TRUE(MirroredAt(right, left, x, y)) << x << "," << y;
 }
@@ -50,10 +50,10 @@ struct FrameCase {
 };
 
 TEST(SettingsButtons, HoverAndPressedFramesAreTheSameOnBothSides) {
-  const Picture plain_right = Load(res::kSettingsRight), plain_left = Load(res::kSettingsLeft);
+  const Picture plain_right = Load(res::kLeftSettingsButton), plain_left = Load(res::kRightSettingsButton);
   const FrameCase cases[] = {
-      {"hover", res::kSettingsRightHover, res::kSettingsLeftHover, kWhite, kBlack},
-      {"pressed", res::kSettingsRightPressed, res::kSettingsLeftPressed, kBlack, kWhite},
+      {"hover", res::kLeftSettingsButtonHover, res::kRightSettingsButtonHover, kWhite, kBlack},
+      {"pressed", res::kLeftSettingsButtonPressed, res::kRightSettingsButtonPressed, kBlack, kWhite},
   };
   for (const FrameCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -40,7 +40,7 @@ class ThrowingStatKey : public platform::fake::FakeStatKey {
 class EntryPointTest : public testing::Test {
  protected:
   EntryPointTest() {
-    monitor::state = monitor::State{};
+    monitor::ResetState();
     host.runLimitMs = 10'000;
   }
   int Run(platform::StatKey& key) {

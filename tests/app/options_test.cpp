@@ -92,7 +92,6 @@ TEST(OptionsTest, UsageNamesEveryOption) {
   const std::string usage = app::UsageText();
   for (const char* option : {"--demo", "--scenario FILE", "--types LIST", "--help", "--version", "all"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
-  EXPECT_STREQ(app::kVersionLine, "quorvane 1.0");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/monitor_binding.h"
+
 namespace monitor_test {
 
 namespace {
@@ -57,18 +59,8 @@ Rig::Rig()
            &CheckBox1, &CheckBox2, &Edit1, &Shape1, &Label5, &Label6, &BitBtn1, &BitBtn2})
     c->SetVisible(false);
 
-  // The handlers, bound as the main window binds them.
-  Timer1.OnTimer = Bound(&monitor::Monitor::Timer1Timer);
-  Timer2.OnTimer = Bound(&monitor::Monitor::Timer2Timer);
-  Timer3.OnTimer = Bound(&monitor::Monitor::Timer3Timer);
-  Timer4.OnTimer = Bound(&monitor::Monitor::Timer4Timer);
-  Timer5.OnTimer = Bound(&monitor::Monitor::Timer5Timer);
-  Label3.OnClick = Bound(&monitor::Monitor::Label3Click);
-  Label4.OnClick = Bound(&monitor::Monitor::Label4Click);
-  CheckBox1.OnClick = Bound(&monitor::Monitor::CheckBox1Click);
-  Edit1.OnChange = Bound(&monitor::Monitor::CheckBox1Click);
-  BitBtn1.OnClick = Bound(&monitor::Monitor::BitBtn1Click);
-  BitBtn2.OnClick = Bound(&monitor::Monitor::BitBtn2Click);
+  // The handlers, bound by the main window's own binding.
+  ui::BindMonitorHandlers(MonitorWindow(), monitor, [this](ui::MonitorHandler h) { return Bound(h); });
 
   cues.clock = [this] { return host.Now(); };
   cues.block = [this](unsigned ms) { host.HeadlessHost::Sleep(ms); };
@@ -115,18 +107,9 @@ monitor::Window Rig::MonitorWindow() {
                          Timer3,
                          Timer4,
                          Timer5,
-                         // The window's countdown overlay, in its five steps.
+                         // The window's own countdown overlay.
                          [this](const std::string& title, const std::string& line) {
-                           Label5.SetCaption(title);
-                           form.SetColor(fw::clBlack);
-                           Panel1.SetVisible(false);
-                           CheckBox1.SetVisible(false);
-                           CheckBox2.SetVisible(false);
-                           Edit1.SetVisible(false);
-                           Shape1.SetVisible(true);
-                           Label5.SetVisible(true);
-                           Label6.SetVisible(true);
-                           Label6.SetCaption(line);
+                           ui::ShowCountdownOverlay(MonitorWindow(), title, line);
                          }};
 }
 

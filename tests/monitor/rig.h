@@ -26,6 +26,7 @@
 #include "platform/fake/fake_stat_key.h"
 #include "platform/fake/recording_cue_player.h"
 #include "platform/fake/trace.h"
+#include "res/product/product.h"
 
 namespace monitor_test {
 
@@ -47,7 +48,7 @@ class Rig {
   platform::fake::Trace trace;
   TestHost host;
   fw::Application app{host};
-  fw::Form form{app, "Form1", "Quorvane v1.0", {447, 0, 295, 163}, 289, 138};
+  fw::Form form{app, "Form1", product::kCaption, {447, 0, 295, 163}, 289, 138};
   fw::Picture Image1, Image2, Image3, Image4, Image5, Image6, Image7, Image8, Image9;
   fw::Picture Image10, Image11, Image12, Image13;
   fw::Label Label4;
@@ -98,7 +99,7 @@ class Rig {
 class MonitorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    monitor::state = monitor::State{};
+    monitor::ResetState();
     rig = std::make_unique<Rig>();
   }
   void TearDown() override { rig.reset(); }

@@ -33,7 +33,7 @@ class Soak {
   bool Chance(int percent) { return Pick(100) < percent; }
 
   void StartProgram() {
-    monitor::state = monitor::State{};
+    monitor::ResetState();
     rig_ = std::make_unique<Rig>();
     ++programs_;
     cancelled_ = abandoned_ = false;

@@ -157,13 +157,20 @@ TEST_F(ElementsTest, ColoursPicturesAndStates) {
   EXPECT_TRUE(form->BitBtn2.IsCancel());
 
   const std::vector<std::pair<const fw::Picture*, fw::Xpm>> pictures = {
-      {&form->Image1, res::kBeaconFrames[0]},       {&form->Image5, res::kBeaconFrames[4]},
-      {&form->Image9, res::kBeaconFrames[8]},       {&form->Image10, res::kComputerReceive},
-      {&form->Image11, res::kComputerTransmit},     {&form->Image12, res::kComputerReceiveLit},
-      {&form->Image13, res::kComputerTransmitLit},  {&form->Image14, res::kCar},
-      {&form->Image15, res::kSettingsRight},        {&form->Image16, res::kSettingsLeft},
-      {&form->Image17, res::kSettingsRightHover},   {&form->Image18, res::kSettingsLeftHover},
-      {&form->Image19, res::kSettingsRightPressed}, {&form->Image20, res::kSettingsLeftPressed},
+      {&form->Image1, res::kBeaconFrames[0]},
+      {&form->Image5, res::kBeaconFrames[4]},
+      {&form->Image9, res::kBeaconFrames[8]},
+      {&form->Image10, res::kComputerReceive},
+      {&form->Image11, res::kComputerTransmit},
+      {&form->Image12, res::kComputerReceiveLit},
+      {&form->Image13, res::kComputerTransmitLit},
+      {&form->Image14, res::kCar},
+      {&form->Image15, res::kLeftSettingsButton},
+      {&form->Image16, res::kRightSettingsButton},
+      {&form->Image17, res::kLeftSettingsButtonHover},
+      {&form->Image18, res::kRightSettingsButtonHover},
+      {&form->Image19, res::kLeftSettingsButtonPressed},
+      {&form->Image20, res::kRightSettingsButtonPressed},
   };
   for (const auto& [picture, xpm] : pictures) {
     SCOPED_TRACE(picture->Name());
@@ -178,8 +185,8 @@ TEST_F(ElementsTest, PaintedStatusViewShowsItsTexts) {
   EXPECT_EQ(screen.TextsIn({104, 60, 79, 24}), std::vector<std::string>{"00:00:00"});
   EXPECT_EQ(screen.PictureAt(140, 10), res::kBeaconFrames[0]);
   EXPECT_EQ(screen.PictureAt(140, 40), res::kCar);
-  EXPECT_EQ(screen.PictureAt(20, 100), res::kSettingsRight);
-  EXPECT_EQ(screen.PictureAt(260, 100), res::kSettingsLeft);
+  EXPECT_EQ(screen.PictureAt(20, 100), res::kLeftSettingsButton);
+  EXPECT_EQ(screen.PictureAt(260, 100), res::kRightSettingsButton);
   EXPECT_EQ(screen.FillAt(150, 130), fw::clGray);
 }
 
@@ -232,7 +239,7 @@ TEST_F(ElementsTest, MenuItemsAtStart) {
 }
 
 TEST(WindowLifetime, TheStatisticsKeyLivesAsLongAsTheWindow) {
-  monitor::state = monitor::State{};
+  monitor::ResetState();
   fw::HeadlessHost host;
   platform::fake::FakeDialUp ras;
   platform::fake::FakeStatKey stats;
@@ -252,7 +259,7 @@ TEST(WindowLifetime, TheStatisticsKeyLivesAsLongAsTheWindow) {
 }
 
 TEST(ElementsWithoutServices, CreateFormWithoutServicesRaisesTheFrameworkException) {
-  monitor::state = monitor::State{};
+  monitor::ResetState();
   fw::HeadlessHost host;
   fw::Application app(host);
   EXPECT_THROW(app.CreateForm(ui::Form1), fw::Exception);

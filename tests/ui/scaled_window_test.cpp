@@ -20,6 +20,7 @@
 #include "platform/fake/fake_stat_key.h"
 #include "platform/fake/recording_cue_player.h"
 #include "res/pictures/pictures.h"
+#include "res/product/product.h"
 #include "tests/framework/fltk/x_driver.h"
 #include "tests/framework/fltk/x_session.h"
 #include "tests/ui/window_fixture.h"
@@ -41,8 +42,8 @@ class ScaledMainWindowTest : public ::testing::Test {
     ASSERT_TRUE(XSession::Current() && XSession::Current()->Running())
         << "the private X server did not start";
     driver = std::make_unique<XDriver>();
-    monitor::state = monitor::State{};
-    fw::FltkHostOptions options;
+    monitor::ResetState();
+    fw::FltkHostOptions options{.xclass = product::kWindowClass};
     options.scale = kScale;
     host = std::make_unique<fw::FltkHost>(options);
     app = std::make_unique<fw::Application>(*host);
@@ -194,8 +195,8 @@ TEST_F(ScaledMainWindowTest, PicturesAreTheirPixelArtEnlargedWithoutSmoothing) {
   // The car below the beacon's square, its transparent pixels showing the window's grey.
   EXPECT_EQ(Mismatches({128, 32, 32, 24}, PictureAt(res::kCar, 128, 24, fw::clGray)), 0);
   // The settings buttons in their normal look.
-  EXPECT_EQ(Mismatches({8, 92, 32, 32}, PictureAt(res::kSettingsRight, 8, 92, fw::clGray)), 0);
-  EXPECT_EQ(Mismatches({248, 92, 32, 32}, PictureAt(res::kSettingsLeft, 248, 92, fw::clGray)), 0);
+  EXPECT_EQ(Mismatches({8, 92, 32, 32}, PictureAt(res::kLeftSettingsButton, 8, 92, fw::clGray)), 0);
+  EXPECT_EQ(Mismatches({248, 92, 32, 32}, PictureAt(res::kRightSettingsButton, 248, 92, fw::clGray)), 0);
 }
 
 TEST_F(ScaledMainWindowTest, TextsAreDrawnAtTwiceTheirPixelSizeAndCentredOnTheScreen) {
@@ -220,7 +221,7 @@ TEST_F(ScaledMainWindowTest, PointerFeedbackFollowsThePointerInTheFormsPixels) {
   EXPECT_TRUE(form->Image15.Visible());
   MoveScreen(16, 200);
   ASSERT_TRUE(form->Image17.Visible());
-  EXPECT_EQ(Mismatches({8, 92, 32, 32}, PictureAt(res::kSettingsRightHover, 8, 92, fw::clGray)), 0);
+  EXPECT_EQ(Mismatches({8, 92, 32, 32}, PictureAt(res::kLeftSettingsButtonHover, 8, 92, fw::clGray)), 0);
 
   // Over the status text the panel rises: a light line just inside its border, on screen.
   Move(at::kStatusText);
@@ -237,7 +238,7 @@ TEST_F(ScaledMainWindowTest, PointerFeedbackFollowsThePointerInTheFormsPixels) {
   driver->Press(1);
   ASSERT_TRUE(Until([&] { return form->Image19.Visible(); }));
   Settle();
-  EXPECT_EQ(Mismatches({8, 92, 32, 32}, PictureAt(res::kSettingsRightPressed, 8, 92, fw::clGray)), 0);
+  EXPECT_EQ(Mismatches({8, 92, 32, 32}, PictureAt(res::kLeftSettingsButtonPressed, 8, 92, fw::clGray)), 0);
   driver->Release(1);
   ASSERT_TRUE(Until([&] { return form->CheckBox1.Visible(); }));
   EXPECT_TRUE(form->Image17.Visible());

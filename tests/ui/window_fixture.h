@@ -52,7 +52,7 @@ class WindowTest : public ::testing::Test {
  protected:
   WindowTest() {
     // The monitor's state is process-wide and outlives each test's window.
-    monitor::state = monitor::State{};
+    monitor::ResetState();
     app.Initialize();
     app.SetTitle("Quorvane v1.0 ");
     app.SetHelpFile("Quorv.hlp");

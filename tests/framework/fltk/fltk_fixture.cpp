@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 
+#include "res/product/product.h"
 #include "tests/framework/fltk/x_session.h"
 
 namespace fltk_test {

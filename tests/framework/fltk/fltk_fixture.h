@@ -8,6 +8,7 @@
 
 #include "framework/application.h"
 #include "framework/fltk/fltk_host.h"
+#include "res/product/product.h"
 #include "tests/framework/fltk/test_form.h"
 #include "tests/framework/fltk/x_driver.h"
 
@@ -18,7 +19,7 @@ class FltkTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
   // The host's options; a fixture for a scaled window sets the scale here.
-  virtual fw::FltkHostOptions HostOptions() const { return {}; }
+  virtual fw::FltkHostOptions HostOptions() const { return {.xclass = product::kWindowClass}; }
 
   // Runs the host's loop until cond() holds; false after the time limit (a failure, never
   // a measurement).

@@ -10,6 +10,7 @@
 #include "framework/application.h"
 #include "framework/fltk/fltk_host.h"
 #include "framework/timer.h"
+#include "res/product/product.h"
 #include "tests/framework/fltk/test_form.h"
 #include "tests/framework/fltk/x_driver.h"
 #include "tests/framework/fltk/x_session.h"
@@ -22,7 +23,7 @@ class FltkRunTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(XSession::Current() && XSession::Current()->Running());
     driver = std::make_unique<XDriver>();
-    host = std::make_unique<fw::FltkHost>();
+    host = std::make_unique<fw::FltkHost>(fw::FltkHostOptions{.xclass = product::kWindowClass});
     app = std::make_unique<fw::Application>(*host);
     app->CreateForm(form);
   }

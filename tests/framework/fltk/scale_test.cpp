@@ -16,6 +16,7 @@
 #include "framework/application.h"
 #include "framework/fltk/fltk_host.h"
 #include "framework/fltk/scale.h"
+#include "res/product/product.h"
 #include "tests/framework/fltk/test_form.h"
 #include "tests/framework/fltk/x_driver.h"
 
@@ -143,7 +144,7 @@ class FltkScaleSettingsTest : public ::testing::Test {
   // Shows the test form on a host that takes the scale from the settings; the window's
   // size in screen pixels.
   bool ShowWindow(int& w, int& h) {
-    host = std::make_unique<fw::FltkHost>();
+    host = std::make_unique<fw::FltkHost>(fw::FltkHostOptions{.xclass = product::kWindowClass});
     app = std::make_unique<fw::Application>(*host);
     TestForm* form = nullptr;
     app->CreateForm(form);

@@ -29,7 +29,7 @@ constexpr Color kRed{255, 0, 0}, kBlue{0, 0, 255};
 class FltkScaledTest : public FltkTest {
  protected:
   fw::FltkHostOptions HostOptions() const override {
-    fw::FltkHostOptions options;
+    fw::FltkHostOptions options = FltkTest::HostOptions();
     options.scale = 2;
     return options;
   }

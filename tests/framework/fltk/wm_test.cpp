@@ -77,7 +77,7 @@ TEST_F(FltkWmTest, HeightChangesKeepTheFramesTopAndCentringCountsTheFrame) {
 class FltkScaledWmTest : public FltkWmTest {
  protected:
   fw::FltkHostOptions HostOptions() const override {
-    fw::FltkHostOptions options;
+    fw::FltkHostOptions options = FltkTest::HostOptions();
     options.scale = 2;
     return options;
   }

@@ -1,0 +1,2 @@
+#include "framework/form.h"
+#include "monitor/monitor.h"
