@@ -64,8 +64,12 @@ int ShowPopupMenu(Fl_Window& window, PopupMenu& menu, int x, int y, int scale) {
                         &child);
   const int eventOriginX = Fl::event_x_root() - Fl::event_x();
   const int eventOriginY = Fl::event_y_root() - Fl::event_y();
+  // FLTK sizes the check boxes of menu items by its normal font size, not by the items'.
+  const Fl_Fontsize normalSize = FL_NORMAL_SIZE;
+  FL_NORMAL_SIZE = normalSize * scale;
   const Fl_Menu_Item* picked =
       items.front().popup(rootX + x - eventOriginX, rootY + y - eventOriginY, nullptr, nullptr, nullptr);
+  FL_NORMAL_SIZE = normalSize;
   if (!picked || !picked->text) return -1;
   return static_cast<int>(reinterpret_cast<std::intptr_t>(picked->user_data_));
 }
