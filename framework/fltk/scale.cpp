@@ -67,7 +67,8 @@ std::optional<double> XftDpi(std::string_view resources) {
 
 ScaleChoice ChooseScale(const ScaleSettings& settings) {
   ScaleChoice choice;
-  if (settings.quorvaneScale) {
+  // Set to nothing, as `QUORVANE_SCALE= quorvane` does, it says nothing.
+  if (settings.quorvaneScale && !Trim(*settings.quorvaneScale).empty()) {
     if (const auto factor = ParseFactor(*settings.quorvaneScale)) {
       choice.scale = *factor;
     } else {

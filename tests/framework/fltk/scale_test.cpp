@@ -40,6 +40,7 @@ TEST(ScaleChoice, TheUsersSettingWinsThenXftDpiThenGdkScaleAndWhatDoesNotReadGiv
       {" 3 ", "Xft.dpi:\t96\n", "1", 3, false},
       {"1", "Xft.dpi:\t192\n", "2", 1, false},
       {"8", {}, {}, 8, false},
+      {"", "Xft.dpi:\t192\n", {}, 2, false},  // set to nothing: not set
       // ... and when it does not read: unscaled, with a word on standard error.
       {"abc", "Xft.dpi:\t192\n", "2", 1, true},
       {"0", {}, {}, 1, true},
