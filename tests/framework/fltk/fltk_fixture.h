@@ -19,7 +19,11 @@ class FltkTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
   // The host's options; a fixture for a scaled window sets the scale here.
-  virtual fw::FltkHostOptions HostOptions() const { return {.xclass = product::kWindowClass}; }
+  virtual fw::FltkHostOptions HostOptions() const { return OptionsAtScale(0); }
+  // The options with a scale of their own (0: from the desktop's settings).
+  static fw::FltkHostOptions OptionsAtScale(int scale) {
+    return {.xclass = product::kWindowClass, .scale = scale};
+  }
 
   // Runs the host's loop until cond() holds; false after the time limit (a failure, never
   // a measurement).

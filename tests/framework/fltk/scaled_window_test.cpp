@@ -28,11 +28,7 @@ constexpr Color kRed{255, 0, 0}, kBlue{0, 0, 255};
 
 class FltkScaledTest : public FltkTest {
  protected:
-  fw::FltkHostOptions HostOptions() const override {
-    fw::FltkHostOptions options = FltkTest::HostOptions();
-    options.scale = 2;
-    return options;
-  }
+  fw::FltkHostOptions HostOptions() const override { return OptionsAtScale(2); }
   void SetUp() override {
     FltkTest::SetUp();
     ASSERT_EQ(scale, 2);

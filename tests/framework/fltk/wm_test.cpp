@@ -76,11 +76,7 @@ TEST_F(FltkWmTest, HeightChangesKeepTheFramesTopAndCentringCountsTheFrame) {
 // window manager's.
 class FltkScaledWmTest : public FltkWmTest {
  protected:
-  fw::FltkHostOptions HostOptions() const override {
-    fw::FltkHostOptions options = FltkTest::HostOptions();
-    options.scale = 2;
-    return options;
-  }
+  fw::FltkHostOptions HostOptions() const override { return OptionsAtScale(2); }
 };
 
 TEST_F(FltkScaledWmTest, TheFramesCornerIsAtTheScaledPlaceAndCentringCountsTheFrame) {
