@@ -11,7 +11,9 @@ Control::Control(Form& form, Panel* parent, std::string name, Rect bounds)
   form_.Register(this);
 }
 
-Control::~Control() { form_.Unregister(this); }
+Control::~Control() {
+  form_.Unregister(this);
+}
 
 bool Control::Showing() const {
   if (!visible_) return false;
@@ -22,6 +24,14 @@ void Control::SetVisible(bool visible) {
   if (visible_ == visible) return;
   visible_ = visible;
   Invalidate();
+  if (!visible) form_.Withdrawn();
+}
+
+void Control::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  Invalidate();
+  if (!enabled) form_.Withdrawn();
 }
 
 void Control::SetBounds(const Rect& r) {
@@ -49,12 +59,16 @@ void Control::Invalidate() {
   form_.Invalidate(ScreenRect());
 }
 
-void Control::Update() { form_.GetHost().UpdateNow(form_); }
+void Control::Update() {
+  form_.GetHost().UpdateNow(form_);
+}
 
 void Control::Click() {
   if (OnClick) OnClick();
 }
 
-Color Control::ParentColor() const { return parent_ ? parent_->GetColor() : form_.GetColor(); }
+Color Control::ParentColor() const {
+  return parent_ ? parent_->GetColor() : form_.GetColor();
+}
 
 }  // namespace fw

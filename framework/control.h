@@ -4,6 +4,7 @@
 // edit box) lie above all graphic ones and among themselves in creation order.
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "framework/canvas.h"
 #include "framework/geometry.h"
@@ -14,7 +15,32 @@ class Form;
 class Panel;
 
 enum class MouseButton { Left, Right, Middle };
-enum class Key { Escape, Tab, ShiftTab, Enter, Space, Backspace, Delete, Left, Right, Home, End, Other };
+// The keys the controls react to; the letters only come with Ctrl (typed, they arrive as
+// characters).
+enum class Key {
+  Escape,
+  Tab,
+  ShiftTab,
+  Enter,
+  Space,
+  Backspace,
+  Delete,
+  Insert,
+  Left,
+  Right,
+  Home,
+  End,
+  A,
+  C,
+  V,
+  X,
+  Other
+};
+// The modifier keys held with a key or a press.
+struct KeyMods {
+  bool shift = false;
+  bool ctrl = false;
+};
 
 using NotifyEvent = std::function<void()>;
 using MouseEvent = std::function<void(MouseButton button, int x, int y)>;
@@ -36,6 +62,9 @@ class Control {
   void SetVisible(bool visible);
   // Visible and every parent visible.
   bool Showing() const;
+  // A disabled control takes no focus, keys or pointer input and draws its text greyed.
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
 
   // Relative to the parent's client area (the form's, or the panel's inside).
   const Rect& Bounds() const { return bounds_; }
@@ -63,8 +92,18 @@ class Control {
   // A Cancel button: Esc presses it while it is shown.
   virtual bool IsCancel() const { return false; }
   // Keyboard input while focused; returns whether the key was used.
-  virtual bool KeyDown(Key) { return false; }
+  virtual bool KeyDown(Key, KeyMods = {}) { return false; }
   virtual void KeyChar(char) {}
+  // The control's own reaction to the left button, before its handlers run: pressed on
+  // it, moved while held (inside: whether the pointer is over the control), released.
+  // Positions are the control's own.
+  virtual void PointerPressed(int /*x*/, int /*y*/, bool /*doubleClick*/, KeyMods) {}
+  virtual void PointerDragged(int /*x*/, int /*y*/, bool /*inside*/) {}
+  virtual void PointerReleased() {}
+  // The middle button pressed on it: where X pastes its primary selection.
+  virtual void MiddlePressed(int /*x*/, int /*y*/) {}
+  // Text the control asked for (Form::RequestPaste) has arrived.
+  virtual void Paste(std::string_view) {}
   // A completed click: runs OnClick (a check box changes its state first).
   virtual void Click();
 
@@ -83,6 +122,7 @@ class Control {
   std::string name_;
   Rect bounds_;
   bool visible_ = true;
+  bool enabled_ = true;
   std::string hint_;
   bool showHint_ = true;
   Font font_;

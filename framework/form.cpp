@@ -75,6 +75,8 @@ void Form::Unregister(Control* c) {
   std::erase(controls_, c);
   if (focused_ == c) focused_ = nullptr;
   if (captureTarget_ == c) captured_ = false, captureTarget_ = nullptr;
+  if (pasteTarget_ == c) pasteTarget_ = nullptr;
+  if (hintOwner_ == c) hintKnown_ = false, hintOwner_ = nullptr, shownHint_ = nullptr;
 }
 
 Control* Form::Find(const std::string& name) const {
@@ -84,6 +86,13 @@ Control* Form::Find(const std::string& name) const {
 }
 
 namespace {
+
+// Whether a control can take focus, keys and pointer input now.
+bool Usable(const Control* c) {
+  for (const Control* p = c; p; p = p->Parent())
+    if (!p->Visible() || !p->Enabled()) return false;
+  return true;
+}
 
 // Children of `parent` (nullptr: the form) under the point, topmost first: windowed
 // controls above graphic ones, later above earlier.
@@ -120,36 +129,64 @@ void Form::Dispatch(const std::function<void()>& handler) {
 }
 
 void Form::UpdateHint(int x, int y) {
+  const Control* over = ControlAt(x, y);
   const std::string* hint = showHint_ ? &HintAt(x, y) : nullptr;
-  if (hint == shownHint_) return;
+  const bool sameElement = hintKnown_ && over == hintOwner_;
+  if (sameElement && hint == shownHint_) return;
+  hintKnown_ = true;
+  hintOwner_ = over;
   shownHint_ = hint;
-  const Control* c = ControlAt(x, y);
-  const Rect area = c ? c->ScreenRect() : Rect{0, 0, clientWidth_, clientHeight_};
+  // The hint a press took away stays away while the pointer stays on that element.
+  if (!sameElement) hintHidden_ = false;
+  if (hintHidden_) return;
+  const Rect area = over ? over->ScreenRect() : Rect{0, 0, clientWidth_, clientHeight_};
   GetHost().HintChanged(*this, hint ? *hint : std::string(), area);
+}
+
+void Form::HideHint() {
+  const bool shown = hintKnown_ && !hintHidden_ && shownHint_ && !shownHint_->empty();
+  hintHidden_ = true;
+  if (shown) GetHost().HintChanged(*this, std::string(), {});
+}
+
+void Form::MouseLeave() {
+  const bool shown = hintKnown_ && !hintHidden_ && shownHint_ && !shownHint_->empty();
+  hintKnown_ = false;
+  hintOwner_ = nullptr;
+  shownHint_ = nullptr;
+  hintHidden_ = false;
+  if (shown) GetHost().HintChanged(*this, std::string(), {});
 }
 
 void Form::MouseMove(int x, int y) {
   if (!captured_) UpdateHint(x, y);
   Control* target = captured_ ? captureTarget_ : ControlAt(x, y);
   if (target) {
+    if (!Usable(target) && !captured_) return;
     const Rect r = target->ScreenRect();
+    if (captured_) target->PointerDragged(x - r.left, y - r.top, r.Contains(x, y));
     if (target->OnMouseMove) Dispatch([&, target] { target->OnMouseMove(x - r.left, y - r.top); });
   } else if (OnMouseMove) {
     Dispatch([&] { OnMouseMove(x, y); });
   }
 }
 
-void Form::MouseDown(MouseButton button, int x, int y, bool doubleClick) {
+void Form::MouseDown(MouseButton button, int x, int y, bool doubleClick, KeyMods mods) {
+  HideHint();
   Control* target = ControlAt(x, y);
+  // A disabled control swallows the press: nothing of it reaches the window either.
+  if (target && !Usable(target)) return;
   if (button == MouseButton::Left) {
     captured_ = true;
     captureTarget_ = target;
     captureDouble_ = doubleClick;
   }
   if (target && target->CanFocus()) SetFocus(target);
-  if (target && target->OnMouseDown) {
+  if (target) {
     const Rect r = target->ScreenRect();
-    Dispatch([&, target] { target->OnMouseDown(button, x - r.left, y - r.top); });
+    if (button == MouseButton::Left) target->PointerPressed(x - r.left, y - r.top, doubleClick, mods);
+    if (button == MouseButton::Middle) target->MiddlePressed(x - r.left, y - r.top);
+    if (target->OnMouseDown) Dispatch([&, target] { target->OnMouseDown(button, x - r.left, y - r.top); });
   }
 }
 
@@ -161,10 +198,14 @@ void Form::MouseUp(MouseButton button, int x, int y) {
     captureTarget_ = nullptr;
     if (target) {
       const Rect r = target->ScreenRect();
+      // The release is where the pointer last was: FLTK may hand over a motion just
+      // before it only afterwards.
+      target->PointerDragged(x - r.left, y - r.top, r.Contains(x, y));
+      target->PointerReleased();
       if (target->OnMouseUp) Dispatch([&, target] { target->OnMouseUp(button, x - r.left, y - r.top); });
       // The handler may have destroyed nothing but it may have moved or hidden the element;
       // the click is judged against the element's rectangle as it now stands.
-      if (target->ScreenRect().Contains(x, y) && (!dbl || target->DoubleClickIsClick()))
+      if (target->ScreenRect().Contains(x, y) && (!dbl || target->DoubleClickIsClick()) && target->Enabled())
         Dispatch([target] { target->Click(); });
     } else if (x >= 0 && y >= 0 && x < clientWidth_ && y < clientHeight_ && !dbl) {
       Dispatch(OnClick);
@@ -172,7 +213,7 @@ void Form::MouseUp(MouseButton button, int x, int y) {
     return;
   }
   Control* target = ControlAt(x, y);
-  if (target && target->OnMouseUp) {
+  if (target && Usable(target) && target->OnMouseUp) {
     const Rect r = target->ScreenRect();
     Dispatch([&, target] { target->OnMouseUp(button, x - r.left, y - r.top); });
   }
@@ -194,7 +235,7 @@ void Form::SetFocus(Control* c) {
 void Form::FocusNext(bool backwards) {
   std::vector<Control*> stops;
   for (Control* c : controls_)
-    if (c->CanFocus() && c->Showing()) stops.push_back(c);
+    if (c->CanFocus() && Usable(c)) stops.push_back(c);
   if (stops.empty()) return;
   auto it = std::find(stops.begin(), stops.end(), focused_);
   std::size_t i = it == stops.end()
@@ -203,7 +244,34 @@ void Form::FocusNext(bool backwards) {
   SetFocus(stops[i]);
 }
 
-void Form::KeyDown(Key key) {
+void Form::Withdrawn() {
+  if (!focused_ || Usable(focused_)) return;
+  // The next control after the focused one, in tab order and round the end, that can
+  // take the focus; else none.
+  const auto at = std::find(controls_.begin(), controls_.end(), focused_);
+  const std::size_t n = controls_.size();
+  const std::size_t start = at == controls_.end() ? 0 : static_cast<std::size_t>(at - controls_.begin());
+  Control* next = nullptr;
+  for (std::size_t i = 1; i <= n && !next; ++i) {
+    Control* candidate = controls_[(start + i) % n];
+    if (candidate != focused_ && candidate->CanFocus() && Usable(candidate)) next = candidate;
+  }
+  SetFocus(next);
+}
+
+void Form::RequestPaste(Control* c, Selection which) {
+  pasteTarget_ = c;
+  GetHost().RequestPaste(*this, which);
+}
+
+void Form::Paste(std::string_view text) {
+  Control* c = pasteTarget_;
+  pasteTarget_ = nullptr;
+  if (!c || !Usable(c)) return;
+  Dispatch([c, s = std::string(text)] { c->Paste(s); });
+}
+
+void Form::KeyDown(Key key, KeyMods mods) {
   if (key == Key::Escape) {
     // Esc presses the shown Cancel button, as in a dialog.
     for (Control* c : controls_) {
@@ -218,14 +286,14 @@ void Form::KeyDown(Key key) {
     FocusNext(key == Key::ShiftTab);
     return;
   }
-  if (focused_ && focused_->Showing()) {
+  if (focused_ && Usable(focused_)) {
     Control* c = focused_;
-    Dispatch([c, key] { c->KeyDown(key); });
+    Dispatch([c, key, mods] { c->KeyDown(key, mods); });
   }
 }
 
 void Form::KeyChar(char ch) {
-  if (focused_ && focused_->Showing()) {
+  if (focused_ && Usable(focused_)) {
     Control* c = focused_;
     Dispatch([c, ch] { c->KeyChar(ch); });
   }

@@ -7,6 +7,7 @@
 
 #include "framework/control.h"
 #include "framework/geometry.h"
+#include "framework/host.h"
 
 namespace fw {
 
@@ -69,10 +70,16 @@ class Form {
 
   // Input from the host, in client coordinates.
   void MouseMove(int x, int y);
-  void MouseDown(MouseButton button, int x, int y, bool doubleClick);
+  void MouseDown(MouseButton button, int x, int y, bool doubleClick, KeyMods mods = {});
   void MouseUp(MouseButton button, int x, int y);
-  void KeyDown(Key key);
+  // The pointer left the window: the hint goes, and shows again when the pointer comes back.
+  void MouseLeave();
+  void KeyDown(Key key, KeyMods mods = {});
   void KeyChar(char c);
+  // A control asks for the text of an X selection; it arrives at Paste, now or later, and
+  // goes to that control if it can still take input.
+  void RequestPaste(Control* c, Selection which);
+  void Paste(std::string_view text);
 
   // Paints what intersects `clip`: background, graphic elements, then windowed ones.
   void Paint(Canvas& canvas, const Rect& clip);
@@ -84,7 +91,11 @@ class Form {
   void Unregister(Control* c);
   void Dispatch(const std::function<void()>& handler);
   void UpdateHint(int x, int y);
+  void HideHint();
   void FocusNext(bool backwards);
+  // A control was hidden or disabled: if the focus can no longer stay where it is, it moves
+  // on in tab order.
+  void Withdrawn();
 
   Application& app_;
   std::string name_;
@@ -105,7 +116,14 @@ class Form {
   bool captured_ = false;
   Control* captureTarget_ = nullptr;
   bool captureDouble_ = false;
+  Control* pasteTarget_ = nullptr;
+  // The hint under the pointer and the element it belongs to (nullptr: the background),
+  // known once the pointer has moved in the window. A press hides it until the pointer
+  // reaches another element or leaves the window.
+  bool hintKnown_ = false;
+  const Control* hintOwner_ = nullptr;
   const std::string* shownHint_ = nullptr;
+  bool hintHidden_ = false;
 };
 
 }  // namespace fw

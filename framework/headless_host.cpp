@@ -9,7 +9,9 @@
 namespace fw {
 
 namespace {
-bool Covers(const Rect& outer, const Rect& inner) { return inner.Intersect(outer) == inner; }
+bool Covers(const Rect& outer, const Rect& inner) {
+  return inner.Intersect(outer) == inner;
+}
 }  // namespace
 
 bool ScreenModel::CoveredAfter(std::uint64_t seq, const Rect& area) const {
@@ -39,7 +41,9 @@ Color ScreenModel::FillAt(int x, int y) const {
   return {};
 }
 
-void ScreenModel::PushClip(const Rect& r) { clips_.push_back(clips_.empty() ? r : clips_.back().Intersect(r)); }
+void ScreenModel::PushClip(const Rect& r) {
+  clips_.push_back(clips_.empty() ? r : clips_.back().Intersect(r));
+}
 
 void ScreenModel::PopClip() {
   if (!clips_.empty()) clips_.pop_back();
@@ -118,7 +122,9 @@ void HeadlessHost::Expose(Form& form, const Rect& r) {
   damage_ = damage_.Union(r);
 }
 
-void HeadlessHost::UpdateNow(Form&) { PaintPending(); }
+void HeadlessHost::UpdateNow(Form&) {
+  PaintPending();
+}
 
 void HeadlessHost::PaintPending() {
   if (!damagedForm_ || damage_.Empty()) return;
@@ -146,9 +152,23 @@ void HeadlessHost::WindowChanged(Form& form, WindowProperty what) {
   Expose(form, client);
 }
 
-int HeadlessHost::ShowPopup(Form&, PopupMenu& menu, int x, int y) { return OnPopup ? OnPopup(menu, x, y) : -1; }
+int HeadlessHost::ShowPopup(Form&, PopupMenu& menu, int x, int y) {
+  return OnPopup ? OnPopup(menu, x, y) : -1;
+}
 
-void HeadlessHost::HintChanged(Form&, const std::string& hint, const Rect&) { hint_ = hint; }
+void HeadlessHost::HintChanged(Form&, const std::string& hint, const Rect&) {
+  hint_ = hint;
+}
+
+void HeadlessHost::SetSelection(Selection which, const std::string& text) {
+  (which == Selection::Primary ? primary : clipboard) = text;
+}
+
+void HeadlessHost::RequestPaste(Form& form, Selection which) {
+  // The owner answers at once, as this program's own selection does on X.
+  const std::string& text = which == Selection::Primary ? primary : clipboard;
+  if (!text.empty()) form.Paste(text);
+}
 
 void HeadlessHost::Run(Application& app) {
   app_ = &app;

@@ -93,6 +93,10 @@ class HeadlessHost : public Host, public MessageBoxes {
   std::function<int(PopupMenu&, int x, int y)> OnPopup;
   // Runs while a message box is "open", before it returns (a test may advance time here).
   std::function<void(const BoxRecord&)> OnBox;
+  // The two X selections as other programs would see them; a test may put text there as
+  // if another program had selected or copied it.
+  std::string primary, clipboard;
+
   // Run() gives up after this much virtual time, so a test cannot loop forever.
   std::uint64_t runLimitMs = 24ull * 3600 * 1000;
   int screenWidth = 1024, screenHeight = 768;
@@ -112,6 +116,8 @@ class HeadlessHost : public Host, public MessageBoxes {
   void WindowChanged(Form& form, WindowProperty what) override;
   int ShowPopup(Form& form, PopupMenu& menu, int x, int y) override;
   void HintChanged(Form& form, const std::string& hint, const Rect& area) override;
+  void SetSelection(Selection which, const std::string& text) override;
+  void RequestPaste(Form& form, Selection which) override;
   MessageBoxes& Boxes() override { return *this; }
   void Run(Application& app) override;
   void QuitRequested() override { quit_ = true; }

@@ -18,6 +18,10 @@ class PopupMenu;
 // Which window-level property changed, so the host can update only that.
 enum class WindowProperty { Caption, ClientHeight, Position, FormStyle, Color, Title };
 
+// X's two selections: PRIMARY holds what was last selected (pasted with the middle
+// button), CLIPBOARD what was last copied or cut (pasted with Ctrl+V).
+enum class Selection { Primary, Clipboard };
+
 struct FrameExtents {
   int left = 0, right = 0, top = 0, bottom = 0;
 };
@@ -50,6 +54,12 @@ class Host {
   virtual int ShowPopup(Form& form, PopupMenu& menu, int x, int y) = 0;
   // The hint under the pointer changed (empty: none).
   virtual void HintChanged(Form& form, const std::string& hint, const Rect& area) = 0;
+
+  // Offers text as the content of a selection, for this and every other program.
+  virtual void SetSelection(Selection which, const std::string& text) = 0;
+  // Asks for a selection's text; the host hands it to Form::Paste, now or later (nothing
+  // arrives when the selection is empty or its owner does not answer).
+  virtual void RequestPaste(Form& form, Selection which) = 0;
 
   virtual MessageBoxes& Boxes() = 0;
 

@@ -7,13 +7,13 @@ namespace monitor {
 
 void Monitor::CheckBox1Click() {
   // Runs on a click of the check box and on every change of the minutes, keystroke by
-  // keystroke; the product wraps like the unsigned arithmetic it is.
-  state.disconnectLimit = ParseMinutes(w_.Edit1.Text()) * 60u;
+  // keystroke. Minutes whose seconds do not fit give the largest limit.
+  state.disconnectLimit = ParseLimitSeconds(w_.Edit1.Text());
 }
 
 void Monitor::CheckAutoDisconnect() {
-  // All of this is unsigned arithmetic modulo 2^32: a limit below ten seconds gives no
-  // countdown, because L - 10 wraps round, and the hang-up then comes without warning.
+  // All of this is unsigned arithmetic modulo 2^32. Every non-zero limit the minutes give
+  // is at least 60 seconds, so L - 10 does not wrap for them.
   const std::uint32_t s = state.onlineSeconds;
   const std::uint32_t limit = state.disconnectLimit;
   if (limit < s) return;

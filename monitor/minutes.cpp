@@ -1,5 +1,6 @@
 #include "monitor/minutes.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace monitor {
@@ -24,6 +25,15 @@ std::uint32_t ParseMinutes(std::string_view text) {
   if (value > kMax) return static_cast<std::uint32_t>(kMax);
   const auto number = static_cast<std::uint32_t>(value);
   return negative ? 0u - number : number;
+}
+
+std::uint32_t LimitSeconds(std::uint32_t minutes) {
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint32_t>::max();
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{minutes} * 60u, kMax));
+}
+
+std::uint32_t ParseLimitSeconds(std::string_view text) {
+  return LimitSeconds(ParseMinutes(text));
 }
 
 }  // namespace monitor

@@ -281,6 +281,19 @@ void FltkHost::HintChanged(Form& form, const std::string& hint, const Rect& area
   if (window_ && &window_->GetForm() == &form) window_->SetHint(hint, area);
 }
 
+void FltkHost::SetSelection(Selection which, const std::string& text) {
+  // FLTK owns the X selection and answers other programs' requests from its copy.
+  const std::string utf8 = fltk::AnsiToUtf8(text);
+  Fl::copy(utf8.data(), static_cast<int>(utf8.size()), which == Selection::Clipboard ? 1 : 0);
+}
+
+void FltkHost::RequestPaste(Form& form, Selection which) {
+  // The text comes back to the window as FL_PASTE: at once when this program owns the
+  // selection, else when the owner has answered.
+  if (window_ && &window_->GetForm() == &form && window_->shown())
+    Fl::paste(*window_, which == Selection::Clipboard ? 1 : 0);
+}
+
 MessageBoxes& FltkHost::Boxes() {
   return *boxes_;
 }

@@ -68,6 +68,8 @@ class FltkHost : public Host {
   void WindowChanged(Form& form, WindowProperty what) override;
   int ShowPopup(Form& form, PopupMenu& menu, int x, int y) override;
   void HintChanged(Form& form, const std::string& hint, const Rect& area) override;
+  void SetSelection(Selection which, const std::string& text) override;
+  void RequestPaste(Form& form, Selection which) override;
   MessageBoxes& Boxes() override;
   void Run(Application& app) override;
   void QuitRequested() override;

@@ -27,6 +27,23 @@ std::string LiteralTooltip(const std::string& text) {
   return out;
 }
 
+// Pasted text comes as UTF-8; the form's texts are 8-bit, so characters beyond them go.
+std::string Utf8ToAnsi(const char* text, int length) {
+  std::string out;
+  const char* end = text + length;
+  while (text < end) {
+    int len = 0;
+    const unsigned cp = fl_utf8decode(text, end, &len);
+    text += len > 0 ? len : 1;
+    if (cp < 0x100) out.push_back(static_cast<char>(cp));
+  }
+  return out;
+}
+
+MouseButton ButtonOf(int b) {
+  return b == 1 ? MouseButton::Left : b == 2 ? MouseButton::Middle : MouseButton::Right;
+}
+
 }  // namespace
 
 void SuppressGraphicsExposures() {
@@ -86,7 +103,6 @@ void FormWindow::SetTitles(const std::string& caption, const std::string& iconNa
 }
 
 void FormWindow::SetHint(const std::string& hint, const Rect& area) {
-  hintSuppressed_ = false;
   if (hint.empty()) {
     hints_[0].clear();
     hints_[1].clear();
@@ -117,10 +133,16 @@ void FormWindow::DeliverMove(int x, int y) {
   lastMoveX_ = x;
   lastMoveY_ = y;
   form_.MouseMove(x, y);
-  // Leaving the window or a press took the tooltip away; the hint still holds, so it comes
-  // back when the pointer moves again over the same element.
+  // FLTK took the tooltip away by itself (another window had it); the form's hint still
+  // holds, so it comes back when the pointer moves.
   const std::string& hint = hints_[hintSlot_];
-  if (!hintSuppressed_ && !hint.empty() && Fl_Tooltip::current() != this) EnterHintArea(hint.c_str());
+  if (!hint.empty() && Fl_Tooltip::current() != this) EnterHintArea(hint.c_str());
+}
+
+void FormWindow::hide() {
+  hiding_ = true;
+  Fl_Double_Window::hide();
+  hiding_ = false;
 }
 
 bool FormWindow::IsDoubleClick() {
@@ -147,27 +169,24 @@ int FormWindow::handle(int event) {
     case FL_LEAVE:
       if (Fl_Tooltip::current() == this) Fl_Tooltip::current(nullptr);
       lastMoveX_ = lastMoveY_ = INT_MIN;
+      if (!hiding_) form_.MouseLeave();
       return 1;
     case FL_PUSH: {
-      hintSuppressed_ = true;
       const int b = Fl::event_button();
       if (b < 1 || b > 3) return 1;
-      const MouseButton button = b == 1   ? MouseButton::Left
-                                 : b == 2 ? MouseButton::Middle
-                                          : MouseButton::Right;
-      form_.MouseDown(button, x, y, IsDoubleClick());
+      form_.MouseDown(ButtonOf(b), x, y, IsDoubleClick(), {Fl::event_shift() != 0, Fl::event_ctrl() != 0});
       return 1;
     }
     case FL_RELEASE: {
       const int b = Fl::event_button();
       if (b < 1 || b > 3) return 1;
-      const MouseButton button = b == 1   ? MouseButton::Left
-                                 : b == 2 ? MouseButton::Middle
-                                          : MouseButton::Right;
       // A right release opens the form's pop-up menu from inside the form's own handling.
-      form_.MouseUp(button, x, y);
+      form_.MouseUp(ButtonOf(b), x, y);
       return 1;
     }
+    case FL_PASTE:
+      form_.Paste(Utf8ToAnsi(Fl::event_text(), Fl::event_length()));
+      return 1;
     case FL_FOCUS:
     case FL_UNFOCUS:
     case FL_KEYUP:
@@ -181,13 +200,14 @@ int FormWindow::handle(int event) {
 }
 
 int FormWindow::HandleKey() {
+  const KeyMods mods{Fl::event_shift() != 0, Fl::event_ctrl() != 0};
   Key key = Key::Other;
   switch (Fl::event_key()) {
     case FL_Escape:
       key = Key::Escape;
       break;
     case FL_Tab:
-      key = Fl::event_shift() ? Key::ShiftTab : Key::Tab;
+      key = mods.shift ? Key::ShiftTab : Key::Tab;
       break;
     case FL_Enter:
     case FL_KP_Enter:
@@ -202,6 +222,9 @@ int FormWindow::HandleKey() {
     case FL_Delete:
       key = Key::Delete;
       break;
+    case FL_Insert:
+      key = Key::Insert;
+      break;
     case FL_Left:
       key = Key::Left;
       break;
@@ -214,10 +237,20 @@ int FormWindow::HandleKey() {
     case FL_End:
       key = Key::End;
       break;
+    case 'a':
+    case 'c':
+    case 'v':
+    case 'x':
+      // With Ctrl these are the edit commands; typed alone they are characters.
+      if (mods.ctrl) {
+        const int k = Fl::event_key();
+        key = k == 'a' ? Key::A : k == 'c' ? Key::C : k == 'v' ? Key::V : Key::X;
+      }
+      break;
     default:
       break;
   }
-  if (key != Key::Other) form_.KeyDown(key);
+  if (key != Key::Other) form_.KeyDown(key, mods);
   if (key == Key::Other || key == Key::Space) {
     // The typed character, if it has an 8-bit code: the form's texts are 8-bit.
     const char* text = Fl::event_text();

@@ -44,6 +44,8 @@ class FormWindow : public Fl_Double_Window {
 
   int handle(int event) override;
   void draw() override;
+  // Hiding makes FLTK tell the window the pointer left; the form may be gone by then.
+  void hide() override;
 
  private:
   static void OnClose(Fl_Widget*, void* self);
@@ -78,9 +80,8 @@ class FormWindow : public Fl_Double_Window {
   std::string hints_[2];
   int hintSlot_ = 0;
   Rect hintArea_;
-  // After a press the hint stays away until the pointer reaches another hint.
-  bool hintSuppressed_ = false;
   int lastMoveX_ = INT_MIN, lastMoveY_ = INT_MIN;
+  bool hiding_ = false;
   unsigned long lastPressTime_ = 0;
   int lastPressButton_ = 0;
 };

@@ -1,7 +1,10 @@
 // Hints: the element under the pointer shows its own hint while its hints are on; one
 // whose hints are off, or which has no hint text, shows the window's.
+#include <functional>
+
 #include "framework/graphic_controls.h"
 #include "framework/panel.h"
+#include "framework/windowed_controls.h"
 #include "tests/framework/test_support.h"
 
 namespace fwtest {
@@ -77,6 +80,53 @@ TEST_F(Hints, SwitchingAnElementsHintsOffShowsTheWindowsHint) {
   EXPECT_EQ(form.HintAt(129, 1), kBeaconHint + " (hidden)");
   Shape1.SetShowHint(true);
   EXPECT_EQ(form.HintAt(5, 50), "the black shape");
+}
+
+// As desktop tooltips do: a press takes the hint away while the pointer stays on the
+// element; it shows again on the next element, even one with the same hint, or once the
+// pointer has left the window and come back.
+TEST_F(Hints, APressHidesTheHintUntilThePointerLeavesTheElementOrTheWindow) {
+  struct Step {
+    const char* what;
+    std::function<void(fw::Form&)> act;
+    std::string hint;
+  };
+  using fw::MouseButton;
+  const Step steps[] = {
+      {"onto the beacon", [](fw::Form& f) { f.MouseMove(129, 1); }, kBeaconHint},
+      {"left press", [](fw::Form& f) { f.MouseDown(MouseButton::Left, 129, 1, false); }, ""},
+      {"release", [](fw::Form& f) { f.MouseUp(MouseButton::Left, 129, 1); }, ""},
+      {"on over the beacon", [](fw::Form& f) { f.MouseMove(131, 3); }, ""},
+      {"onto the background", [](fw::Form& f) { f.MouseMove(270, 70); }, kWindowHint},
+      {"press there", [](fw::Form& f) { f.MouseDown(MouseButton::Left, 270, 70, false); }, ""},
+      {"release there", [](fw::Form& f) { f.MouseUp(MouseButton::Left, 270, 70); }, ""},
+      {"on over the background", [](fw::Form& f) { f.MouseMove(272, 72); }, ""},
+      {"onto a label with the same hint", [](fw::Form& f) { f.MouseMove(40, 12); }, kWindowHint},
+      {"right press on it", [](fw::Form& f) { f.MouseDown(MouseButton::Right, 40, 12, false); }, ""},
+      {"right release", [](fw::Form& f) { f.MouseUp(MouseButton::Right, 40, 12); }, ""},
+      {"out of the window", [](fw::Form& f) { f.MouseLeave(); }, ""},
+      {"back onto the label", [](fw::Form& f) { f.MouseMove(40, 12); }, kWindowHint},
+      {"out again without a press", [](fw::Form& f) { f.MouseLeave(); }, ""},
+      {"back again", [](fw::Form& f) { f.MouseMove(41, 13); }, kWindowHint},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act(form);
+    EXPECT_EQ(host.CurrentHint(), step.hint);
+  }
+}
+
+TEST_F(Hints, AnElementThatCoversTheWholeWindowShowsItsHintAgainAfterALeave) {
+  // A strip over all of a shrunken window, reached only from outside: after the click that
+  // brought it, the pointer has to leave and come back.
+  fw::Button strip{form, "Button1", {0, 0, 289, 17}, "restore"};
+  form.MouseMove(270, 70);
+  form.MouseDown(fw::MouseButton::Left, 270, 70, false);
+  form.MouseUp(fw::MouseButton::Left, 270, 70);
+  form.SetClientHeight(17);
+  form.MouseLeave();
+  form.MouseMove(140, 8);
+  EXPECT_EQ(host.CurrentHint(), kWindowHint);
 }
 
 }  // namespace

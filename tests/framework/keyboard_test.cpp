@@ -1,5 +1,7 @@
 // Keyboard: Esc presses the shown Cancel button, Tab walks the showing focusable
 // controls in creation order, and other keys go to the focused control only.
+#include <functional>
+
 #include "framework/graphic_controls.h"
 #include "framework/panel.h"
 #include "framework/windowed_controls.h"
@@ -92,6 +94,54 @@ TEST_F(Keyboard, KeysGoToTheFocusedShowingControl) {
   form.KeyChar('6');
   form.KeyDown(fw::Key::Backspace);
   EXPECT_EQ(Edit1.Text(), "605");
+}
+
+// A control that is hidden or disabled gives the focus to the next one in tab order that
+// can take it, round the end, or to none.
+TEST_F(Keyboard, AHiddenOrDisabledControlHandsTheFocusOn) {
+  struct Case {
+    const char* what;
+    fw::Control* focused;
+    std::function<void()> withdraw;
+    std::string next;
+  };
+  const Case cases[] = {
+      {"check box hidden", &CheckBox1, [&] { CheckBox1.SetVisible(false); }, "CheckBox2"},
+      {"edit box hidden, past a hidden button", &Edit1, [&] { Edit1.SetVisible(false); }, "BitBtn2"},
+      {"last one hidden: round the end", &BitBtn3, [&] { BitBtn3.SetVisible(false); }, "CheckBox1"},
+      {"check box disabled", &CheckBox2, [&] { CheckBox2.SetEnabled(false); }, "Edit1"},
+      {"another control hidden", &Edit1, [&] { CheckBox1.SetVisible(false); }, "Edit1"},
+      {"nothing left to take it", &Edit1,
+       [&] {
+         for (fw::Control* c : form.Controls())
+           if (c != &Edit1) c->SetVisible(false);
+         Edit1.SetEnabled(false);
+       },
+       "none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (fw::Control* each : {static_cast<fw::Control*>(&CheckBox1), static_cast<fw::Control*>(&CheckBox2),
+                              static_cast<fw::Control*>(&Edit1), static_cast<fw::Control*>(&BitBtn2),
+                              static_cast<fw::Control*>(&BitBtn3)}) {
+      each->SetVisible(true);
+      each->SetEnabled(true);
+    }
+    form.SetFocus(c.focused);
+    c.withdraw();
+    EXPECT_EQ(FocusedName(), c.next);
+  }
+}
+
+TEST_F(Keyboard, ADisabledControlTakesNeitherFocusNorKeys) {
+  Edit1.SetEnabled(false);
+  EXPECT_EQ(Walk(fw::Key::Tab, 4), (Trace{"CheckBox1", "CheckBox2", "BitBtn2", "BitBtn3"}));
+  host.Click(form, 185, 30);
+  EXPECT_EQ(FocusedName(), "BitBtn3") << "a click on it leaves the focus where it was";
+  form.SetFocus(&Edit1);
+  form.KeyChar('5');
+  form.KeyDown(fw::Key::Backspace);
+  EXPECT_EQ(Edit1.Text(), "60");
 }
 
 }  // namespace

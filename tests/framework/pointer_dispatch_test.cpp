@@ -3,6 +3,7 @@
 // of a double click clicks only buttons and check boxes, and the right release opens the
 // window's pop-up menu.
 #include <algorithm>
+#include <functional>
 
 #include "framework/graphic_controls.h"
 #include "framework/menu.h"
@@ -19,8 +20,11 @@ const char* ButtonName(MouseButton b) {
   return b == MouseButton::Left ? "L" : b == MouseButton::Right ? "R" : "M";
 }
 
+// Public, so the tables' steps can drive it.
 class PointerDispatch : public HeadlessTest {
- protected:
+ public:
+  using HeadlessTest::host;
+  using HeadlessTest::trace;
   PointerDispatch() {
     for (fw::Control* c : {static_cast<fw::Control*>(&Image1), static_cast<fw::Control*>(&Image2),
                            static_cast<fw::Control*>(&Panel1), static_cast<fw::Control*>(&Label3),
@@ -274,6 +278,65 @@ TEST_F(PointerDispatch, TheRightReleaseOpensThePopupMenuAtThePointer) {
   host.Click(form, 200, 70, MouseButton::Middle);
   host.Click(form, 200, 70, MouseButton::Left);
   EXPECT_EQ(trace, (Trace{"Form.Move 200 70", "Form.Move 200 70", "Form.Click"}));
+}
+
+// A push button looks pushed in while the left button is held on it with the pointer
+// inside; leaving it with the button held gives the normal look and, released there, no
+// click.
+TEST_F(PointerDispatch, AButtonIsPushedInWhileHeldWithThePointerInside) {
+  struct Step {
+    const char* what;
+    std::function<void(PointerDispatch&)> act;
+    bool pushed;
+    int clicks;
+  };
+  const Step steps[] = {
+      {"left press", [](PointerDispatch& t) { t.form.MouseDown(MouseButton::Left, 110, 20, false); }, true,
+       0},
+      {"moved inside", [](PointerDispatch& t) { t.form.MouseMove(140, 25); }, true, 0},
+      {"dragged off", [](PointerDispatch& t) { t.form.MouseMove(160, 25); }, false, 0},
+      {"off the window", [](PointerDispatch& t) { t.form.MouseMove(-5, 300); }, false, 0},
+      {"back inside", [](PointerDispatch& t) { t.form.MouseMove(101, 11); }, true, 0},
+      {"released inside", [](PointerDispatch& t) { t.form.MouseUp(MouseButton::Left, 101, 11); }, false, 1},
+      {"pressed again", [](PointerDispatch& t) { t.form.MouseDown(MouseButton::Left, 110, 20, false); }, true,
+       1},
+      {"dragged off again", [](PointerDispatch& t) { t.form.MouseMove(110, 60); }, false, 1},
+      {"released outside", [](PointerDispatch& t) { t.form.MouseUp(MouseButton::Left, 110, 60); }, false, 1},
+      {"right press", [](PointerDispatch& t) { t.form.MouseDown(MouseButton::Right, 110, 20, false); }, false,
+       1},
+      {"right release", [](PointerDispatch& t) { t.form.MouseUp(MouseButton::Right, 110, 20); }, false, 1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act(*this);
+    EXPECT_EQ(Button1.Pushed(), step.pushed);
+    EXPECT_EQ(Clicks("Button1"), step.clicks);
+  }
+}
+
+TEST_F(PointerDispatch, APushedButtonHiddenByItsOwnClickComesBackInTheNormalLook) {
+  Button1.OnClick = [this] { Button1.SetVisible(false); };
+  host.Click(form, 110, 20);
+  ASSERT_FALSE(Button1.Visible());
+  Button1.SetVisible(true);
+  EXPECT_FALSE(Button1.Pushed());
+  EXPECT_NE(form.Focused(), &Button1) << "hidden, it gave up the focus";
+}
+
+TEST_F(PointerDispatch, ADisabledControlTakesNoPointerInput) {
+  Button1.SetEnabled(false);
+  CheckBox1.SetEnabled(false);
+  trace.clear();
+  host.Click(form, 110, 20);
+  host.Click(form, 110, 48);
+  EXPECT_EQ(trace, Trace{}) << "no handler runs, and the window behind hears nothing";
+  EXPECT_FALSE(CheckBox1.Checked());
+  EXPECT_FALSE(Button1.Pushed());
+  EXPECT_EQ(form.Focused(), nullptr);
+
+  Button1.SetEnabled(true);
+  host.Click(form, 110, 20);
+  EXPECT_EQ(Clicks("Button1"), 1);
 }
 
 }  // namespace

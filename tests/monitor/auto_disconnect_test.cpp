@@ -134,8 +134,8 @@ void PrintTo(const QuietRow& row, std::ostream* os) {
 
 class NoCountdown : public AutoDisconnectTest, public ::testing::WithParamInterface<QuietRow> {};
 
-// Limits that show no countdown: off, negative, passed, or below ten seconds (the hang-up
-// then comes without warning).
+// Limits that show no countdown and no hang-up: off, negative, passed, or so many minutes
+// that the limit is the largest one, which the clock never reaches.
 TEST_P(NoCountdown, Quiet) {
   const QuietRow& row = GetParam();
   SetClock(row.clock, row.seconds);
@@ -148,16 +148,14 @@ TEST_P(NoCountdown, Quiet) {
   EXPECT_EQ(rig->ras.CallsOf(FakeDialUp::Kind::HangUp), row.hangUps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, NoCountdown,
-                         ::testing::Values(QuietRow{"Zero", "0", "00:00:00", 0, 0},
-                                           QuietRow{"Empty", "", "00:00:00", 0, 0},
-                                           QuietRow{"Letter", "x9", "00:00:00", 0, 0},
-                                           QuietRow{"Negative", "-1", "00:00:00", 0, 0},
-                                           QuietRow{"AlreadyPassed", "60", "01:10:00", 4200, 0},
-                                           QuietRow{"BelowTenSeconds", "787410671", "00:00:00", 0, 1}),
-                         [](const ::testing::TestParamInfo<QuietRow>& row) {
-                           return std::string(row.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Limits, NoCountdown,
+    ::testing::Values(QuietRow{"Zero", "0", "00:00:00", 0, 0}, QuietRow{"Empty", "", "00:00:00", 0, 0},
+                      QuietRow{"Letter", "x9", "00:00:00", 0, 0},
+                      QuietRow{"Negative", "-1", "00:00:00", 0, 0},
+                      QuietRow{"AlreadyPassed", "60", "01:10:00", 4200, 0},
+                      QuietRow{"HugeMinutesGiveTheLargestLimit", "787410671", "00:00:00", 0, 0}),
+    [](const ::testing::TestParamInfo<QuietRow>& row) { return std::string(row.param.name); });
 
 // A call that ends by itself mid-countdown leaves the overlay with its last digit; the next
 // call resumes from the same count and is hung up at the limit before it is on line.

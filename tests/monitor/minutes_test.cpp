@@ -1,4 +1,5 @@
 // The minutes text turned into the auto-disconnect limit, through the window's own events.
+#include "monitor/minutes.h"
 #include "tests/monitor/rig.h"
 
 namespace monitor_test {
@@ -26,17 +27,36 @@ TEST_P(Minutes, LimitFromTheText) {
   EXPECT_EQ(monitor::state.disconnectLimit, GetParam().limit) << "unticking recomputes it too";
 }
 
-constexpr std::uint32_t kWrapped = 4294967236u;  // 4294967295 minutes x 60, modulo 2^32
+// Minutes whose seconds do not fit in 32 bits give the largest limit instead of wrapping.
+constexpr std::uint32_t kLargest = 4294967295u;
 INSTANTIATE_TEST_SUITE_P(
     Texts, Minutes,
     ::testing::Values(MinutesRow{"60", 3600}, MinutesRow{"", 0}, MinutesRow{"0", 0}, MinutesRow{"5 min", 300},
-                      MinutesRow{"5.9", 300}, MinutesRow{"-1", kWrapped}, MinutesRow{"+7", 420},
-                      MinutesRow{" 12", 720}, MinutesRow{"\t\n 3", 180}, MinutesRow{"99999999999", kWrapped},
-                      MinutesRow{"-99999999999", kWrapped}, MinutesRow{"a5", 0}, MinutesRow{"+", 0},
-                      MinutesRow{"- 5", 0}, MinutesRow{"-0", 0}, MinutesRow{"-2", 4294967176u},
-                      MinutesRow{"4294967295", kWrapped}, MinutesRow{"4294967296", kWrapped},
-                      MinutesRow{"71582788", 4294967280u}, MinutesRow{"71582789", 44},
-                      MinutesRow{"000000000000000000000042", 2520}, MinutesRow{"1x2", 60}));
+                      MinutesRow{"5.9", 300}, MinutesRow{"-1", kLargest}, MinutesRow{"+7", 420},
+                      MinutesRow{" 12", 720}, MinutesRow{"\t\n 3", 180}, MinutesRow{"99999999999", kLargest},
+                      MinutesRow{"-99999999999", kLargest}, MinutesRow{"a5", 0}, MinutesRow{"+", 0},
+                      MinutesRow{"- 5", 0}, MinutesRow{"-0", 0}, MinutesRow{"-2", kLargest},
+                      MinutesRow{"-4294967295", 60}, MinutesRow{"-4294967224", 72 * 60},
+                      MinutesRow{"4294967295", kLargest}, MinutesRow{"4294967296", kLargest},
+                      MinutesRow{"71582788", 4294967280u}, MinutesRow{"71582789", kLargest},
+                      MinutesRow{"787410671", kLargest}, MinutesRow{"000000000000000000000042", 2520},
+                      MinutesRow{"1x2", 60}));
+
+TEST(LimitSeconds, ExactUpToTheLastMinuteThatFitsThenTheLargest) {
+  struct Row {
+    std::uint32_t minutes, seconds;
+  };
+  const Row rows[] = {{0, 0},
+                      {1, 60},
+                      {71582788, 4294967280u},
+                      {71582789, kLargest},
+                      {787410671, kLargest},
+                      {kLargest, kLargest}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.minutes);
+    EXPECT_EQ(monitor::LimitSeconds(row.minutes), row.seconds);
+  }
+}
 
 TEST_F(MonitorTest, EveryKeystrokeRecomputesTheLimit) {
   rig->form.SetFocus(&rig->Edit1);
@@ -50,6 +70,34 @@ TEST_F(MonitorTest, EveryKeystrokeRecomputesTheLimit) {
   limits.push_back(monitor::state.disconnectLimit);
   EXPECT_EQ(rig->Edit1.Text(), "6012");
   EXPECT_THAT(limits, ElementsAre(601 * 60, 6012 * 60, 60123 * 60, 6012 * 60));
+}
+
+// Editing the minutes as a desktop user does: each cut, paste or typed character over a
+// selection is one change of the text, and the limit follows each one.
+TEST_F(MonitorTest, ACutOrAPasteIsOneChangeOfTheLimit) {
+  rig->Edit1.SetVisible(true);
+  rig->form.SetFocus(&rig->Edit1);
+  std::vector<std::uint32_t> limits;
+  const auto bound = rig->Edit1.OnChange;
+  rig->Edit1.OnChange = [&] {
+    bound();
+    limits.push_back(monitor::state.disconnectLimit);
+  };
+  const fw::KeyMods ctrl{false, true};
+  rig->host.clipboard = "90 minutes";
+  rig->form.KeyDown(fw::Key::A, ctrl);
+  rig->form.KeyDown(fw::Key::V, ctrl);  // "60" replaced at once: never an empty text between
+  EXPECT_EQ(rig->Edit1.Text(), "90 minutes");
+  rig->form.KeyDown(fw::Key::Home);
+  rig->form.KeyDown(fw::Key::Right, {true, false});
+  rig->form.KeyDown(fw::Key::X, ctrl);  // "0 minutes"
+  rig->form.KeyChar('7');               // "70 minutes"
+  rig->form.KeyDown(fw::Key::End);
+  rig->form.KeyDown(fw::Key::Left, {true, true});  // "minutes" selected
+  rig->form.KeyDown(fw::Key::Backspace);           // "70 "
+  EXPECT_EQ(rig->Edit1.Text(), "70 ");
+  EXPECT_EQ(rig->host.clipboard, "9");
+  EXPECT_THAT(limits, ElementsAre(90 * 60, 0, 70 * 60, 70 * 60));
 }
 
 // Cancel unticks the box and writes "0"; each change runs the bound handler at once,

@@ -203,7 +203,7 @@ class Soak {
     if (r.deepestBox > 1) fail("nested error boxes");
     if (r.ras.protocolErrors) fail("dial-up protocol");
     const std::uint32_t limit = monitor::state.disconnectLimit;
-    if (computed_ && limit != 0 && limit != monitor::ParseMinutes(r.Edit1.Text()) * 60u) fail("limit");
+    if (computed_ && limit != 0 && limit != monitor::ParseLimitSeconds(r.Edit1.Text())) fail("limit");
   }
 
   std::mt19937 rng_;

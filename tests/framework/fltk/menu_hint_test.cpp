@@ -157,15 +157,58 @@ TEST_F(FltkHintTest, LeavingTheWindowHidesTheTipAndComingBackShowsItAgain) {
   EXPECT_TRUE(ShowsTip("Red hint"));
 }
 
-TEST_F(FltkHintTest, APressTakesTheTipAwayUntilTheNextHint) {
-  MoveTo(12, 20);
-  ASSERT_TRUE(ShowsTip("Red hint"));
+// A press takes the tip away while the pointer stays on the element; it comes back on the
+// next element (even one with the same text) or after the pointer has left the window.
+TEST_F(FltkHintTest, APressTakesTheTipAwayUntilThePointerLeavesTheElement) {
+  struct Case {
+    const char* what;
+    int x, y;
+    const char* tip;
+    const char* click;
+    bool leaveWindow;
+    int backX, backY;
+    const char* backTip;
+  };
+  const Case cases[] = {
+      {"on to another hint", 12, 20, "Red hint", "Red.click", false, TestForm::kBackgroundX,
+       TestForm::kBackgroundY, "Window hint"},
+      {"out of the window and back", 12, 20, "Red hint", "Red.click", true, 13, 21, "Red hint"},
+      // The blue picture has its hints off: it shows the window's hint too.
+      {"on to another element with the same hint", TestForm::kBackgroundX, TestForm::kBackgroundY,
+       "Window hint", "Form.click", false, 30, 30, "Window hint"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MoveTo(c.x, c.y);
+    ASSERT_TRUE(ShowsTip(c.tip));
+    const int clicks = form->Count(c.click);
+    driver->Click(1);
+    ASSERT_TRUE(Until([&] { return form->Count(c.click) == clicks + 1; }));
+    MoveTo(c.x + 2, c.y - 2);
+    Settle();
+    EXPECT_EQ(Tooltip(), "") << "still on the pressed element";
+    if (c.leaveWindow) {
+      int ox = 0, oy = 0;
+      driver->Origin(xid, ox, oy);
+      driver->MoveTo(ox + 20, oy + 400);
+      Settle();
+    }
+    MoveTo(c.backX, c.backY);
+    EXPECT_TRUE(ShowsTip(c.backTip));
+  }
+}
+
+// The restore strip's case: the click that shrinks the window leaves the pointer below it,
+// and the same element's hint shows when the pointer comes back.
+TEST_F(FltkHintTest, AWindowThatShrankFromUnderThePointerShowsTheHintWhenItComesBack) {
+  MoveTo(TestForm::kBackgroundX, TestForm::kBackgroundY);
+  ASSERT_TRUE(ShowsTip("Window hint"));
   driver->Click(1);
-  ASSERT_TRUE(Until([&] { return form->Count("Red.click") == 1; }));
-  MoveTo(14, 22);
+  ASSERT_TRUE(Until([&] { return form->Count("Form.click") == 1; }));
+  form->SetClientHeight(17);
   Settle();
   EXPECT_EQ(Tooltip(), "");
-  MoveTo(TestForm::kBackgroundX, TestForm::kBackgroundY);
+  MoveTo(250, 5);  // the background again, in what is left of the window
   EXPECT_TRUE(ShowsTip("Window hint"));
 }
 

@@ -18,6 +18,7 @@ XDriver::XDriver() : display_(XOpenDisplay(nullptr)) {
 }
 
 XDriver::~XDriver() {
+  if (selectionWindow_) XDestroyWindow(display_, selectionWindow_);
   XCloseDisplay(display_);
 }
 
@@ -60,6 +61,13 @@ void XDriver::Key(unsigned long keysym, bool shift) {
   KeyDown(keysym);
   KeyUp(keysym);
   if (shift) KeyUp(XK_Shift_L);
+}
+
+void XDriver::CtrlKey(unsigned long keysym) {
+  KeyDown(XK_Control_L);
+  KeyDown(keysym);
+  KeyUp(keysym);
+  KeyUp(XK_Control_L);
 }
 
 bool XDriver::Origin(XWindow w, int& rootX, int& rootY) {
@@ -230,6 +238,76 @@ XWindow XDriver::CreateWindow(XWindow parent, const char* resClass, const char* 
 void XDriver::DestroyWindow(XWindow w) {
   XDestroyWindow(display_, w);
   XSync(display_, False);
+}
+
+XWindow XDriver::SelectionWindow() {
+  if (!selectionWindow_) {
+    selectionWindow_ = XCreateSimpleWindow(display_, Root(), 0, 0, 1, 1, 0, 0, 0);
+    XSync(display_, False);
+  }
+  return selectionWindow_;
+}
+
+void XDriver::RequestSelection(const char* selection) {
+  XConvertSelection(display_, XInternAtom(display_, selection, False),
+                    XInternAtom(display_, "UTF8_STRING", False),
+                    XInternAtom(display_, "QUORVANE_TEST_SELECTION", False), SelectionWindow(), CurrentTime);
+  XSync(display_, False);
+}
+
+std::optional<std::string> XDriver::SelectionText() {
+  XEvent e;
+  if (!XCheckTypedWindowEvent(display_, SelectionWindow(), SelectionNotify, &e)) return std::nullopt;
+  if (e.xselection.property == None) return std::string();
+  Atom actual;
+  int format;
+  unsigned long n, after;
+  unsigned char* data = nullptr;
+  std::string text;
+  if (XGetWindowProperty(display_, SelectionWindow(), e.xselection.property, 0, 1 << 16, True,
+                         AnyPropertyType, &actual, &format, &n, &after, &data) == Success &&
+      data && format == 8)
+    text.assign(reinterpret_cast<char*>(data), n);
+  if (data) XFree(data);
+  return text;
+}
+
+void XDriver::OwnSelection(const char* selection, const std::string& text) {
+  const Atom atom = XInternAtom(display_, selection, False);
+  owned_[atom] = text;
+  XSetSelectionOwner(display_, atom, SelectionWindow(), CurrentTime);
+  XSync(display_, False);
+}
+
+void XDriver::ServeSelection() {
+  const Atom targets = XInternAtom(display_, "TARGETS", False);
+  const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+  XEvent e;
+  while (XCheckTypedWindowEvent(display_, SelectionWindow(), SelectionRequest, &e)) {
+    const XSelectionRequestEvent& request = e.xselectionrequest;
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.time = request.time;
+    reply.xselection.property = None;
+    const Atom property = request.property != None ? request.property : request.target;
+    const auto owned = owned_.find(request.selection);
+    if (owned != owned_.end() && request.target == targets) {
+      const Atom list[] = {targets, utf8, XA_STRING};
+      XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(list), 3);
+      reply.xselection.property = property;
+    } else if (owned != owned_.end() && (request.target == utf8 || request.target == XA_STRING)) {
+      XChangeProperty(display_, request.requestor, property, request.target, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(owned->second.data()),
+                      static_cast<int>(owned->second.size()));
+      reply.xselection.property = property;
+    }
+    XSendEvent(display_, request.requestor, False, NoEventMask, &reply);
+  }
+  XFlush(display_);
 }
 
 void XDriver::WatchTopLevels() {

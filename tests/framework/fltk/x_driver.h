@@ -1,6 +1,7 @@
 #pragma once
 // The test's own connection to the X server: synthetic pointer and key input through
 // XTest, pixel reads from windows and property reads, as another client sees them.
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ class XDriver {
   void Key(unsigned long keysym, bool shift = false);
   void KeyDown(unsigned long keysym);
   void KeyUp(unsigned long keysym);
+  // A key with Ctrl held.
+  void CtrlKey(unsigned long keysym);
   // Where a window's client area lies on the screen.
   bool Origin(XWindow w, int& rootX, int& rootY);
   void MoveToClient(XWindow w, int x, int y);
@@ -62,12 +65,25 @@ class XDriver {
   // An unmapped window of this client with the given class hint and titles (null: not set).
   XWindow CreateWindow(XWindow parent, const char* resClass, const char* wmName, const char* netWmName);
   void DestroyWindow(XWindow w);
+  // The X selections ("PRIMARY", "CLIPBOARD") as another program uses them. Asks the
+  // owner for the text; SelectionText then gives the answer once it has come (empty when
+  // the owner refused).
+  void RequestSelection(const char* selection);
+  std::optional<std::string> SelectionText();
+  // Takes a selection with this text; ServeSelection answers the requests that came for
+  // it, and is called while the test waits for the program under test.
+  void OwnSelection(const char* selection, const std::string& text);
+  void ServeSelection();
+
   // Counts the top-level windows mapped from now on.
   void WatchTopLevels();
   int MapsSeen();
 
  private:
+  XWindow SelectionWindow();
   _XDisplay* display_;
+  XWindow selectionWindow_ = 0;
+  std::map<unsigned long, std::string> owned_;  // by selection atom
 };
 
 }  // namespace fltk_test
