@@ -18,6 +18,8 @@ packages=(
   pulseaudio pulseaudio-utils
   # tests: network namespaces for counters, and a real NetworkManager as a second peer
   iproute2 network-manager dnsmasq-base
+  # tests: a real VPN call through NetworkManager's OpenVPN plugin to an OpenVPN server
+  openvpn network-manager-openvpn
   # packaging and benchmarks
   dpkg-dev file valgrind
 )

@@ -50,13 +50,13 @@ class NmDialUp : public DialUpService {
   std::uint64_t TimeoutUsec();  // absolute CLOCK_MONOTONIC microseconds, or UINT64_MAX
   void Process();               // handles everything that is pending, never blocks
 
-  // The IP interfaces of the listed connections' devices, for the byte counters, and a
-  // number that changes whenever that set changes.
+  // The interfaces of the listed connections (their devices' IP interfaces, a VPN's
+  // tunnel), for the byte counters, and a number that changes whenever that set changes.
   std::vector<std::string> IpInterfaces() const;
   unsigned InterfacesGeneration() const;
 
  private:
-  enum class FetchKind { kNameOwner, kActiveList, kConnection, kVpn, kDevice };
+  enum class FetchKind { kNameOwner, kActiveList, kConnection, kVpn, kDevice, kIp4Config, kIp6Config };
   struct Fetch {
     FetchKind kind;
     std::string path;
@@ -85,6 +85,7 @@ class NmDialUp : public DialUpService {
   void OnDeviceStateChanged(sd_bus_message* m);
   void OnConnectionStateChanged(sd_bus_message* m, bool vpn);
   void FollowUp(const std::vector<Fetch>& fetches);
+  void AddIpConfigFetches(std::vector<Fetch>* fetches) const;
   static int OnSignal(sd_bus_message* m, void* userdata, sd_bus_error* error);
 
   NmDialUpOptions options_;

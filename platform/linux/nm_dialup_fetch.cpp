@@ -22,10 +22,14 @@ sdbus::MessagePtr NmDialUp::NewFetchCall(const Fetch& fetch) {
       break;
     case FetchKind::kConnection:
     case FetchKind::kVpn:
-    case FetchKind::kDevice: {
-      const char* interface = fetch.kind == FetchKind::kConnection ? nm::kActiveInterface
-                              : fetch.kind == FetchKind::kVpn      ? nm::kVpnInterface
-                                                                   : nm::kDeviceInterface;
+    case FetchKind::kDevice:
+    case FetchKind::kIp4Config:
+    case FetchKind::kIp6Config: {
+      const char* interface = fetch.kind == FetchKind::kConnection  ? nm::kActiveInterface
+                              : fetch.kind == FetchKind::kVpn       ? nm::kVpnInterface
+                              : fetch.kind == FetchKind::kIp4Config ? nm::kIp4ConfigInterface
+                              : fetch.kind == FetchKind::kIp6Config ? nm::kIp6ConfigInterface
+                                                                    : nm::kDeviceInterface;
       call = sdbus::NewCall(bus, nm::kService, fetch.path.c_str(), nm::kPropertiesInterface, "GetAll");
       if (call) r = sd_bus_message_append(call.get(), "s", interface);
       break;
@@ -72,6 +76,12 @@ void NmDialUp::FollowUp(const std::vector<Fetch>& fetches) {
   for (const Fetch& fetch : fetches) FetchAsync(fetch);
 }
 
+void NmDialUp::AddIpConfigFetches(std::vector<Fetch>* fetches) const {
+  for (const nm::IpConfigRef& config : model_.MissingIpConfigs()) {
+    fetches->push_back({config.v6 ? FetchKind::kIp6Config : FetchKind::kIp4Config, config.path});
+  }
+}
+
 NmDialUp::FetchResult NmDialUp::FetchSync(const Fetch& fetch) {
   if (!bus_) return FetchResult::kAbsent;
   sdbus::MessagePtr call = NewFetchCall(fetch);
@@ -100,8 +110,10 @@ NmDialUp::FetchResult NmDialUp::FetchSync(const Fetch& fetch) {
     return FetchResult::kFailed;
   }
   for (const Fetch& next : ApplyReply(fetch, reply.get())) {
-    // The VPN state is not needed to list the connection; let it arrive on its own.
-    if (next.kind == FetchKind::kVpn) {
+    // The VPN state and its addresses are not needed to list the connection; let them
+    // arrive on their own.
+    if (next.kind == FetchKind::kVpn || next.kind == FetchKind::kIp4Config ||
+        next.kind == FetchKind::kIp6Config) {
       FetchAsync(next);
       continue;
     }
@@ -151,6 +163,7 @@ std::vector<NmDialUp::Fetch> NmDialUp::ApplyReply(const Fetch& fetch, sd_bus_mes
       if (conn != nullptr && conn->handle != 0 && conn->vpn && !conn->vpn_state) {
         next.push_back({FetchKind::kVpn, fetch.path});
       }
+      AddIpConfigFetches(&next);
       break;
     }
     case FetchKind::kVpn: {
@@ -163,6 +176,12 @@ std::vector<NmDialUp::Fetch> NmDialUp::ApplyReply(const Fetch& fetch, sd_bus_mes
     case FetchKind::kDevice: {
       nm::DeviceProps props;
       if (nm::ReadDeviceProps(reply, &props) >= 0) model_.UpdateDevice(fetch.path, props, serial, true);
+      break;
+    }
+    case FetchKind::kIp4Config:
+    case FetchKind::kIp6Config: {
+      nm::IpConfigProps props;
+      if (nm::ReadIpConfigProps(reply, &props) >= 0) model_.UpdateIpConfig(fetch.path, props, serial, true);
       break;
     }
     case FetchKind::kNameOwner:

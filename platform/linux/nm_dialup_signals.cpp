@@ -111,11 +111,17 @@ void NmDialUp::OnPropertiesChanged(sd_bus_message* m) {
     for (auto& device : model_.UpdateConnection(path, props, serial, false)) {
       next.push_back({FetchKind::kDevice, device});
     }
+    AddIpConfigFetches(&next);
     FollowUp(next);
   } else if (std::strcmp(interface, nm::kDeviceInterface) == 0) {
     nm::DeviceProps props;
     if (nm::ReadDeviceProps(m, &props) < 0) return;
     model_.UpdateDevice(path, props, serial, false);
+  } else if (std::strcmp(interface, nm::kIp4ConfigInterface) == 0 ||
+             std::strcmp(interface, nm::kIp6ConfigInterface) == 0) {
+    nm::IpConfigProps props;
+    if (nm::ReadIpConfigProps(m, &props) < 0) return;
+    model_.UpdateIpConfig(path, props, serial, false);
   }
 }
 

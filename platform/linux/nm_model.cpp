@@ -19,7 +19,12 @@ bool Contains(const std::vector<std::string>& list, const std::string& value) {
 
 }  // namespace
 
-Model::Model(TypeFilter watched) : watched_(std::move(watched)) {}
+// A VPN whose addresses no interface holds yet is looked for again after this many status
+// queries (a second at the monitor's pace), not at every one.
+constexpr unsigned kTunnelSearchQueries = 10;
+
+Model::Model(TypeFilter watched, TunnelFinder tunnel_finder)
+    : watched_(std::move(watched)), tunnel_finder_(std::move(tunnel_finder)) {}
 
 Connection* Model::Live(const std::string& path) {
   for (auto& conn : conns_) {
@@ -96,18 +101,32 @@ void Model::Load(Connection& conn, const ConnectionProps& props) {
   conn.id = props.id.value_or("");
   conn.ac_state = props.state.value_or(kAcUnknown);
   conn.vpn = props.vpn.value_or(false) || conn.type == "vpn";
+  conn.kind = KindOf(conn.type, conn.vpn);
+  conn.seen_activating = conn.ac_state == kAcActivating;
   conn.vpn_state = props.vpn_state;
   conn.devices = props.devices.value_or(std::vector<std::string>{});
+  SetIpConfigs(conn, props);
   if (watched_(conn.type)) conn.handle = next_handle_++;
+}
+
+void Model::SetIpConfigs(Connection& conn, const ConnectionProps& props) {
+  auto path_of = [](const std::string& path) { return path == "/" ? std::string() : path; };
+  if (props.ip4_config) conn.ip4_config = path_of(*props.ip4_config);
+  if (props.ip6_config) conn.ip6_config = path_of(*props.ip6_config);
 }
 
 void Model::Apply(Connection& conn, const ConnectionProps& props) {
   if (props.id) conn.id = *props.id;
   if (props.devices) conn.devices = *props.devices;
   if (props.state) conn.ac_state = *props.state;
+  SetIpConfigs(conn, props);
   if (props.vpn_state) {
-    if (conn.vpn_state && conn.handle != 0) {
-      if (auto step = VpnStepState(*conn.vpn_state, *props.vpn_state)) conn.queue.Push(*step);
+    // A VPN followed from its first steps whose state arrives late has been preparing
+    // until then; the phases it passed meanwhile still give their steps.
+    std::optional<std::uint32_t> from = conn.vpn_state;
+    if (!from && conn.seen_activating) from = kVpnPrepare;
+    if (from && conn.handle != 0) {
+      for (std::int32_t step : VpnSteps(*from, *props.vpn_state)) conn.queue.Push(step);
     }
     conn.vpn_state = props.vpn_state;
   }
@@ -116,6 +135,13 @@ void Model::Apply(Connection& conn, const ConnectionProps& props) {
 std::vector<std::string> Model::TrackDevices(const Connection& conn) {
   std::vector<std::string> missing;
   if (conn.handle == 0) return missing;
+  if (conn.vpn) {
+    for (const std::string* path : {&conn.ip4_config, &conn.ip6_config}) {
+      if (path->empty()) continue;
+      IpConfig& config = ip_configs_[*path];
+      config.v6 = path == &conn.ip6_config;
+    }
+  }
   for (const auto& path : conn.devices) {
     Device& device = devices_[path];
     if (!device.loaded) missing.push_back(path);
@@ -127,7 +153,7 @@ void Model::Evaluate(Connection& conn) {
   if (!conn.loaded || conn.handle == 0) return;
   ConnectionView view;
   view.ac_state = conn.ac_state;
-  view.vpn = conn.vpn;
+  view.kind = conn.kind;
   view.vpn_state = conn.vpn_state;
   if (!conn.vpn && !conn.devices.empty()) {
     const Device* device = FindDevice(conn.devices.front());
@@ -172,7 +198,11 @@ void Model::MoveDevice(const std::string& path, Device& device, std::uint32_t to
     if (conn->queue.gone() || !conn->loaded || conn->handle == 0 || conn->vpn) continue;
     if (conn->devices.empty() || conn->devices.front() != path) continue;
     if (seen_before && conn->device_progressed) {
-      if (auto step = DeviceStepState(from, to)) conn->queue.Push(*step);
+      for (std::int32_t step : DeviceSteps(conn->kind, from, to)) conn->queue.Push(step);
+    } else if (!seen_before && conn->seen_activating && !conn->device_progressed) {
+      // The device's first snapshot, for a call followed from before it began: whatever
+      // it is doing now, it prepared first.
+      for (std::int32_t step : DeviceSteps(conn->kind, kDevicePrepare, to)) conn->queue.Push(step);
     }
     Evaluate(*conn);
   }
@@ -195,9 +225,30 @@ std::vector<std::string> Model::MissingDevices() const {
   return missing;
 }
 
+void Model::UpdateIpConfig(const std::string& path, const IpConfigProps& props, std::uint64_t serial,
+                           bool snapshot) {
+  auto it = ip_configs_.find(path);
+  if (it == ip_configs_.end() || serial <= it->second.serial) return;
+  IpConfig& config = it->second;
+  if (!config.loaded && !snapshot) return;
+  config.serial = serial;
+  config.loaded = true;
+  if (props.addresses) config.addresses = *props.addresses;
+  RefreshInterfaces();
+}
+
+std::vector<IpConfigRef> Model::MissingIpConfigs() const {
+  std::vector<IpConfigRef> missing;
+  for (const auto& [path, config] : ip_configs_) {
+    if (!config.loaded) missing.push_back({path, config.v6});
+  }
+  return missing;
+}
+
 void Model::Clear() {
   conns_.clear();
   devices_.clear();
+  ip_configs_.clear();
   order_.clear();
   list_serial_ = 0;
   RefreshInterfaces();
@@ -222,7 +273,15 @@ bool Model::NextState(HRASCONN handle, std::int32_t* state) {
   for (auto it = conns_.begin(); it != conns_.end(); ++it) {
     Connection& conn = **it;
     if (handle == 0 || conn.handle != handle) continue;
-    if (conn.queue.Next(state)) return true;
+    if (conn.queue.Next(state)) {
+      if (conn.vpn && conn.tunnel.empty() && !conn.tunnel_addresses.empty() &&
+          ++queries_since_search_ >= kTunnelSearchQueries) {
+        queries_since_search_ = 0;
+        FindTunnel(conn, true);
+        if (!conn.tunnel.empty()) RefreshInterfaces();
+      }
+      return true;
+    }
     if (conn.queue.gone()) conns_.erase(it);
     return false;
   }
@@ -248,13 +307,41 @@ void Model::Prune() {
     }
     return true;
   });
+  std::erase_if(ip_configs_, [this](const auto& entry) {
+    for (const auto& conn : conns_) {
+      if (!conn->queue.gone() && conn->handle != 0 && conn->vpn &&
+          (conn->ip4_config == entry.first || conn->ip6_config == entry.first)) {
+        return false;
+      }
+    }
+    return true;
+  });
+}
+
+void Model::FindTunnel(Connection& conn, bool again) {
+  std::vector<std::string> addresses;
+  for (const std::string* path : {&conn.ip4_config, &conn.ip6_config}) {
+    auto it = ip_configs_.find(*path);
+    if (path->empty() || it == ip_configs_.end() || !it->second.loaded) continue;
+    addresses.insert(addresses.end(), it->second.addresses.begin(), it->second.addresses.end());
+  }
+  if (addresses == conn.tunnel_addresses && !again) return;
+  conn.tunnel_addresses = std::move(addresses);
+  conn.tunnel = conn.tunnel_addresses.empty() ? std::string() : tunnel_finder_(conn.tunnel_addresses);
 }
 
 void Model::RefreshInterfaces() {
   std::vector<std::string> now;
   for (const auto& path : order_) {
-    const Connection* conn = FindLive(path);
-    if (conn == nullptr || !conn->loaded || conn->handle == 0 || conn->vpn) continue;
+    Connection* conn = Live(path);
+    if (conn == nullptr || !conn->loaded || conn->handle == 0) continue;
+    if (conn->vpn) {
+      // The bytes of a VPN cross its tunnel; the device NetworkManager lists for it is the
+      // link underneath, which carries them encrypted along with everything else.
+      FindTunnel(*conn, false);
+      if (!conn->tunnel.empty() && !Contains(now, conn->tunnel)) now.push_back(conn->tunnel);
+      continue;
+    }
     for (const auto& device_path : conn->devices) {
       const Device* device = FindDevice(device_path);
       if (device == nullptr || !device->loaded || device->ip_interface.empty()) continue;

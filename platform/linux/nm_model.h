@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/dialup.h"
+#include "platform/linux/nm_state_map.h"
 #include "platform/linux/status_queue.h"
 
 namespace platform::nm {
@@ -29,6 +30,14 @@ struct ConnectionProps {
   std::optional<std::vector<std::string>> devices;
   std::optional<bool> vpn;
   std::optional<std::uint32_t> vpn_state;
+  std::optional<std::string> ip4_config;  // object paths; "/" when there is none
+  std::optional<std::string> ip6_config;
+};
+
+// Properties of org.freedesktop.NetworkManager.IP4Config and IP6Config: the addresses of
+// AddressData, as text.
+struct IpConfigProps {
+  std::optional<std::vector<std::string>> addresses;
 };
 
 // Properties of org.freedesktop.NetworkManager.Device.
@@ -47,6 +56,19 @@ struct Device {
   std::string ip_interface;
 };
 
+struct IpConfig {
+  bool v6 = false;
+  bool loaded = false;
+  std::uint64_t serial = 0;
+  std::vector<std::string> addresses;
+};
+
+struct IpConfigRef {
+  std::string path;
+  bool v6 = false;
+  bool operator==(const IpConfigRef&) const = default;
+};
+
 struct Connection {
   std::string path;
   HRASCONN handle = 0;  // 0 for connections of a type nobody watches
@@ -56,16 +78,28 @@ struct Connection {
   std::string id;
   std::uint32_t ac_state = 0;
   bool vpn = false;
+  CallKind kind = CallKind::kOther;
+  // First seen while still activating: the phases it passed unseen before its device or
+  // VPN state arrived are known to be behind it.
+  bool seen_activating = false;
   std::optional<std::uint32_t> vpn_state;
   std::vector<std::string> devices;
   bool device_progressed = false;
+  std::string ip4_config, ip6_config;  // empty when NetworkManager names none
+  // A VPN's tunnel: the interface that holds the addresses of its IP configuration.
+  std::vector<std::string> tunnel_addresses;
+  std::string tunnel;
   StatusQueue queue;
 };
+
+// The system's interface that holds one of the addresses (textual IPv4 or IPv6), or "".
+std::string InterfaceWithAddress(const std::vector<std::string>& addresses);
 
 class Model {
  public:
   using TypeFilter = std::function<bool(const std::string& type)>;
-  explicit Model(TypeFilter watched);
+  using TunnelFinder = std::function<std::string(const std::vector<std::string>& addresses)>;
+  explicit Model(TypeFilter watched, TunnelFinder tunnel_finder = InterfaceWithAddress);
 
   // NetworkManager's ActiveConnections, in its order. Connections no longer listed are
   // gone. Returns the listed connections whose properties are not loaded yet.
@@ -80,6 +114,11 @@ class Model {
                     std::optional<std::uint32_t> old_state = std::nullopt);
   // The device's object did not exist when fetched: its connection goes on without it.
   void MarkDeviceAbsent(const std::string& path);
+  // A GetAll reply or a change of an IP configuration a watched VPN names.
+  void UpdateIpConfig(const std::string& path, const IpConfigProps& props, std::uint64_t serial,
+                      bool snapshot);
+  // IP configurations of watched VPNs still waiting for their first snapshot.
+  std::vector<IpConfigRef> MissingIpConfigs() const;
   // NetworkManager left the bus: every connection stops answering at once.
   void Clear();
 
@@ -96,6 +135,8 @@ class Model {
   // or its connection is gone and drained (the entry is dropped then).
   bool NextState(HRASCONN handle, std::int32_t* state);
 
+  // The interfaces whose bytes count: the IP interfaces of watched connections' devices and
+  // the tunnels of watched VPNs (never the link a VPN runs over).
   const std::vector<std::string>& IpInterfaces() const { return ip_interfaces_; }
   unsigned InterfacesGeneration() const { return generation_; }
 
@@ -104,13 +145,18 @@ class Model {
   Device* DeviceAt(const std::string& path);
   void Load(Connection& conn, const ConnectionProps& props);
   void Apply(Connection& conn, const ConnectionProps& props);
+  static void SetIpConfigs(Connection& conn, const ConnectionProps& props);
   void Evaluate(Connection& conn);
   void MoveDevice(const std::string& path, Device& device, std::uint32_t to, bool seen_before);
   std::vector<std::string> TrackDevices(const Connection& conn);
   void Prune();
   void RefreshInterfaces();
+  void FindTunnel(Connection& conn, bool again);
 
   TypeFilter watched_;
+  TunnelFinder tunnel_finder_;
+  std::map<std::string, IpConfig> ip_configs_;
+  unsigned queries_since_search_ = 0;
   std::vector<std::unique_ptr<Connection>> conns_;
   std::map<std::string, Device> devices_;
   std::vector<std::string> order_;

@@ -11,5 +11,7 @@ namespace platform::nm {
 int ReadConnectionProps(sd_bus_message* m, ConnectionProps* props);
 // Device properties.
 int ReadDeviceProps(sd_bus_message* m, DeviceProps* props);
+// IP4Config and IP6Config properties.
+int ReadIpConfigProps(sd_bus_message* m, IpConfigProps* props);
 
 }  // namespace platform::nm

@@ -1,8 +1,11 @@
 #pragma once
 // Translation of NetworkManager's activation states into the dial-up states the monitor
 // announces. Pure functions, so the table can be checked without a bus.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace platform::nm {
 
@@ -27,6 +30,7 @@ inline constexpr std::uint32_t kAcDeactivating = 3;
 inline constexpr std::uint32_t kAcDeactivated = 4;
 
 // NMVpnConnectionState values.
+inline constexpr std::uint32_t kVpnUnknown = 0;
 inline constexpr std::uint32_t kVpnPrepare = 1;
 inline constexpr std::uint32_t kVpnNeedAuth = 2;
 inline constexpr std::uint32_t kVpnConnect = 3;
@@ -35,10 +39,21 @@ inline constexpr std::uint32_t kVpnActivated = 5;
 inline constexpr std::uint32_t kVpnFailed = 6;
 inline constexpr std::uint32_t kVpnDisconnected = 7;
 
+// How a kind of connection passes NetworkManager's activation phases, which decides where
+// its link comes up and where its peer authenticates it.
+enum class CallKind {
+  kModem,     // gsm, cdma, bluetooth: the modem dials in CONFIG, pppd authenticates in IP_CONFIG
+  kLinkAuth,  // pppoe, wireguard: the link and its authentication are both set up in CONFIG
+  kVpn,       // VpnState: the tunnel is established and authenticated in CONNECT
+  kOther,     // any other type: no authentication step NetworkManager would show
+};
+
+CallKind KindOf(const std::string& type, bool vpn);
+
 // What is known about one active connection at one moment.
 struct ConnectionView {
   std::uint32_t ac_state = kAcUnknown;
-  bool vpn = false;                           // state comes from VpnState, not from a device
+  CallKind kind = CallKind::kOther;
   std::optional<std::uint32_t> vpn_state;     // only for VPN connections that published it
   std::optional<std::uint32_t> device_state;  // the connection's own device, when known
   bool device_progressed = false;             // the device has begun activating this connection
@@ -47,11 +62,20 @@ struct ConnectionView {
 // The dial-up state for a connection as it stands.
 std::int32_t MapConnection(const ConnectionView& view);
 
-// The state that only exists as the step between two NetworkManager states: "all devices
-// connected" when activation moves on from CONFIG (CONNECT for a VPN), "authenticated"
-// when it moves on from NEED_AUTH. Nothing for other moves, or for a move towards failure.
-std::optional<std::int32_t> DeviceStepState(std::uint32_t old_state, std::uint32_t new_state);
-std::optional<std::int32_t> VpnStepState(std::uint32_t old_state, std::uint32_t new_state);
+// The states that only exist as steps a move passed: the link coming up ("all devices
+// connected") and the authentication that came with it. At most three, in call order.
+struct StepStates {
+  std::array<std::int32_t, 3> states{};
+  std::size_t count = 0;
+
+  void Add(std::int32_t state) { states[count++] = state; }
+  const std::int32_t* begin() const { return states.data(); }
+  const std::int32_t* end() const { return states.data() + count; }
+};
+
+// Steps of a move between two states; none for a move back, or one towards failure.
+StepStates DeviceSteps(CallKind kind, std::uint32_t old_state, std::uint32_t new_state);
+StepStates VpnSteps(std::uint32_t old_state, std::uint32_t new_state);
 
 // True for the device states in which a device is working on its connection.
 bool DeviceInProgress(std::uint32_t state);

@@ -34,7 +34,7 @@ MOCK_IFACE = "org.freedesktop.DBus.Mock"
 # NetworkManager's numbers.
 DEVICE_TYPE_MODEM = 8
 DEVICE = {"disconnected": 30, "prepare": 40, "config": 50, "need_auth": 60, "ip_config": 70,
-          "ip_check": 80, "activated": 100, "deactivating": 110}
+          "ip_check": 80, "secondaries": 90, "activated": 100, "deactivating": 110}
 ACTIVE = {"activating": 1, "activated": 2, "deactivating": 3, "deactivated": 4}
 
 

@@ -130,13 +130,16 @@ class ModemCall:
         return self.active
 
     def to_online(self, recording, since):
-        """Runs the call up to ACTIVATED, each step once its cue was heard."""
-        for state in ("prepare", "config", "need_auth"):
+        """Runs the call up to ACTIVATED as NetworkManager does with saved secrets, each
+        step once its cue was heard: ModemManager dials in CONFIG, pppd authenticates in
+        IP_CONFIG."""
+        for state in ("prepare", "config", "ip_config"):
             self.nm.set_device_state(self.device, state)
         recording.wait_for(["Dial", "Auth"], since)
-        self.nm.set_device_state(self.device, "ip_config")
-        recording.wait_for(["Dial", "Auth", "AuthOk"], since)
         self.nm.set_ip_interface(self.device, self.ip_interface)
+        for state in ("ip_check", "secondaries"):
+            self.nm.set_device_state(self.device, state)
+        recording.wait_for(["Dial", "Auth", "AuthOk"], since)
         self.nm.set_device_state(self.device, "activated")
         self.nm.set_active_state(self.active, "activated")
         recording.wait_for(["Dial", "Auth", "AuthOk", "Online"], since)

@@ -26,14 +26,14 @@ TEST_F(NmDialUpTest, ModemCallHandsEveryStateToAQueryAndDisconnectsBeforeFailing
   ASSERT_NE(h, 0u);
   EXPECT_EQ(Statuses(service, h, 1), std::vector<std::int32_t>{RASCS_OpenPort});
 
-  // NetworkManager runs through its states faster than the monitor asks.
-  mock().SetDeviceState(call.device, kDevicePrepare);
-  mock().SetDeviceState(call.device, kDeviceConfig);
-  mock().SetDeviceState(call.device, kDeviceNeedAuth);
-  mock().SetDeviceState(call.device, kDeviceIpConfig);
-  mock().SetActiveState(call.active, kAcActivated);
-  mock().SetDeviceState(call.device, kDeviceActivated);
+  // NetworkManager runs through a modem call's states (saved secrets: no NEED_AUTH)
+  // faster than the monitor asks.
+  for (std::uint32_t state :
+       {kDevicePrepare, kDeviceConfig, kDeviceIpConfig, kDeviceIpCheck, kDeviceSecondaries})
+    mock().SetDeviceState(call.device, state);
   mock().SetIpInterface(call.device, "wwan0");
+  mock().SetDeviceState(call.device, kDeviceActivated);
+  mock().SetActiveState(call.active, kAcActivated);
   ASSERT_EQ(mock().error(), "");
   ASSERT_TRUE(
       PumpUntil(service, [&] { return service.IpInterfaces() == std::vector<std::string>{"wwan0"}; }));
@@ -53,6 +53,34 @@ TEST_F(NmDialUpTest, ModemCallHandsEveryStateToAQueryAndDisconnectsBeforeFailing
   EXPECT_EQ(Statuses(service, h, 1), std::vector<std::int32_t>{kFailed});
   EXPECT_TRUE(List(service, &result).empty());
   EXPECT_EQ(result, kRasSuccess);
+}
+
+TEST_F(NmDialUpTest, VpnFollowsVpnStateAndCountsOnTheInterfaceHoldingItsAddress) {
+  std::string base = mock().AddDevice("eth0", kDeviceTypeEthernet, "eth0", kDeviceActivated);
+  mock().SetIpInterface(base, "eth0");
+  std::string active = mock().AddActive(mock().AddProfile("Office", "vpn"), "1", kAcActivating);
+  mock().MakeVpn(active, kVpnPrepare);
+  mock().SetActiveDevices(active, {base});
+  ASSERT_EQ(mock().error(), "");
+  NmDialUp service;
+  std::uint32_t result = 1;
+  auto entries = List(service, &result);
+  ASSERT_EQ(entries.size(), 1u);
+  HRASCONN h = entries[0].hrasconn;
+
+  // As NetworkManager 1.42 runs an OpenVPN call; the tunnel's address is one this
+  // machine's loopback holds, so the system's own interface list finds it.
+  for (std::uint32_t state : {kVpnNeedAuth, kVpnConnect, kVpnIpConfigGet}) mock().SetVpnState(active, state);
+  mock().SetIp4Config(active, mock().AddIp4Config("9", "127.0.0.1"));
+  mock().SetActiveState(active, kAcActivated);
+  mock().SetVpnState(active, kVpnActivated);
+  ASSERT_EQ(mock().error(), "");
+  ASSERT_TRUE(PumpUntil(service, [&] { return service.IpInterfaces() == std::vector<std::string>{"lo"}; }))
+      << "the base link eth0 must not count, the tunnel must";
+  EXPECT_EQ(Statuses(service, h, 9),
+            (std::vector<std::int32_t>{RASCS_OpenPort, RASCS_PortOpened, RASCS_ConnectDevice,
+                                       RASCS_AllDevicesConnected, RASCS_Authenticate, RASCS_Authenticated,
+                                       RASCS_AuthProject, RASCS_Connected, RASCS_Connected}));
 }
 
 TEST_F(NmDialUpTest, TwoConnectionsTakeTheTooSmallPathAndComeInNetworkManagersOrder) {

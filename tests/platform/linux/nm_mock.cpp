@@ -9,6 +9,7 @@ constexpr const char* kManager = "/org/freedesktop/NetworkManager";
 constexpr const char* kMock = "org.freedesktop.DBus.Mock";
 constexpr const char* kDeviceIface = "org.freedesktop.NetworkManager.Device";
 constexpr const char* kActiveIface = "org.freedesktop.NetworkManager.Connection.Active";
+constexpr const char* kVpnIface = "org.freedesktop.NetworkManager.VPN.Connection";
 
 }  // namespace
 
@@ -81,8 +82,8 @@ void NmMock::SetProperty(const std::string& path, const char* interface, const c
     sd_bus_message_open_container(m, 'a', type + 1);
     for (const auto& p : paths) sd_bus_message_append_basic(m, type[1], p.c_str());
     sd_bus_message_close_container(m);
-  } else if (type[0] == 's') {
-    sd_bus_message_append_basic(m, 's', static_cast<const std::string*>(value)->c_str());
+  } else if (type[0] == 's' || type[0] == 'o') {
+    sd_bus_message_append_basic(m, type[0], static_cast<const std::string*>(value)->c_str());
   } else {
     sd_bus_message_append_basic(m, type[0], value);
   }
@@ -92,6 +93,36 @@ void NmMock::SetProperty(const std::string& path, const char* interface, const c
 
 void NmMock::SetActiveDevices(const std::string& active, const std::vector<std::string>& devices) {
   SetProperty(active, kActiveIface, "Devices", "ao", &devices);
+}
+
+void NmMock::MakeVpn(const std::string& active, std::uint32_t vpn_state) {
+  sd_bus_message* m = NewMockCall(active.c_str(), "AddProperties");
+  sd_bus_message_append(m, "sa{sv}", kActiveIface, 2, "Ip4Config", "o", "/", "Ip6Config", "o", "/");
+  Call(active.c_str(), "AddProperties", m);
+  m = NewMockCall(active.c_str(), "AddProperties");
+  sd_bus_message_append(m, "sa{sv}", kVpnIface, 1, "VpnState", "u", vpn_state);
+  Call(active.c_str(), "AddProperties", m);
+}
+
+void NmMock::SetVpnState(const std::string& active, std::uint32_t state) {
+  SetProperty(active, kVpnIface, "VpnState", "u", &state);
+  sd_bus_message* m = NewMockCall(active.c_str(), "EmitSignal");
+  sd_bus_message_append(m, "sssav", kVpnIface, "VpnStateChanged", "uu", 2, "u", state, "u", 0u);
+  Call(active.c_str(), "EmitSignal", m);
+}
+
+std::string NmMock::AddIp4Config(const std::string& name, const std::string& address) {
+  std::string path = std::string(kManager) + "/IP4Config/" + name;
+  sd_bus_message* m = NewMockCall(kManager, "AddObject");
+  sd_bus_message_append(m, "ssa{sv}a(ssss)", path.c_str(), "org.freedesktop.NetworkManager.IP4Config", 1,
+                        "AddressData", "aa{sv}", 1, 2, "address", "s", address.c_str(), "prefix", "u", 32u,
+                        0);
+  if (!Call(path.c_str(), "AddObject", m)) return {};
+  return path;
+}
+
+void NmMock::SetIp4Config(const std::string& active, const std::string& config) {
+  SetProperty(active, kActiveIface, "Ip4Config", "o", &config);
 }
 
 void NmMock::SetIpInterface(const std::string& device, const std::string& interface) {

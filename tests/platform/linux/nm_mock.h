@@ -29,6 +29,13 @@ class NmMock {
   void SetDeviceState(const std::string& device, std::uint32_t state);
   void SetActiveState(const std::string& active, std::uint32_t state);
   void SetIpInterface(const std::string& device, const std::string& interface);
+  // Gives an active connection of type vpn its VPN interface and empty IP configurations.
+  void MakeVpn(const std::string& active, std::uint32_t vpn_state);
+  // PropertiesChanged then VpnStateChanged.
+  void SetVpnState(const std::string& active, std::uint32_t state);
+  // An IP4Config object holding one address; returns its path.
+  std::string AddIp4Config(const std::string& name, const std::string& address);
+  void SetIp4Config(const std::string& active, const std::string& config);
   // Marks the device disconnected and drops the active connection object.
   void RemoveActive(const std::string& device, const std::string& active);
   // Makes DeactivateConnection fail the way a polkit refusal does.
