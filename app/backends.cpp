@@ -12,8 +12,8 @@
 #include "platform/sound/pulse_cue_player.h"
 #include "platform/x11/x11_window_search.h"
 
-#ifndef QUORVANE_DATADIR
-#define QUORVANE_DATADIR "/usr/share/quorvane"
+#ifndef QUORVANE_DOCDIR
+#define QUORVANE_DOCDIR "/usr/share/doc/quorvane"
 #endif
 
 namespace app {
@@ -73,7 +73,7 @@ std::unique_ptr<Backends> Backends::Build(const Options& options, platform::Scen
   }
 
   b->cues_ = std::make_unique<platform::PulseCuePlayer>();
-  b->help_ = std::make_unique<platform::XdgHelp>(QUORVANE_DATADIR);
+  b->help_ = std::make_unique<platform::XdgHelp>(QUORVANE_DOCDIR);
   b->search_ = std::make_unique<platform::X11WindowSearch>();
   return b;
 }

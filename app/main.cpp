@@ -2,11 +2,13 @@
 // backends the command line chose.
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/backends.h"
+#include "app/desktop_notes.h"
 #include "app/entry_point.h"
 #include "app/options.h"
 #include "app/tray_icon.h"
@@ -48,11 +50,18 @@ int main(int argc, char** argv) {
 
   // Declared before the application, whose title observer uses it.
   app::TrayIcon tray([&host] { host.Raise(); });
+  // Notifications only when asked for: without --notify no connection to the bus is made.
+  std::unique_ptr<app::DesktopNotes> notes;
+  if (parsed.options.notify) notes = std::make_unique<app::DesktopNotes>();
   fw::Application application(host);
-  application.OnTitleChanged = [&tray](const std::string& title) { tray.SetTitle(title); };
+  tray.Attach(application);
+  if (notes) notes->Attach(application);
+  application.OnTitleChanged = [&tray](const std::string&) { tray.Refresh(); };
   platform::HelpService& help = backends->Help();
   application.OnHelp = [&help](const std::string& file, unsigned command, unsigned long data) {
     help.Open(file.c_str(), command, data);
   };
-  return app::RunEntryPoint(application, backends->Search(), backends->Services());
+  monitor::Services services = backends->Services();
+  services.notifier = notes.get();
+  return app::RunEntryPoint(application, backends->Search(), services);
 }

@@ -50,7 +50,7 @@ std::string ParseTypes(std::string_view list, Options& o) {
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
   ParsedOptions result;
   Options& o = result.options;
-  bool demo = false, scenario = false, types = false;
+  bool demo = false, scenario = false, types = false, notify = false;
   auto fail = [&](std::string message) {
     result.error = std::move(message);
     return result;
@@ -74,6 +74,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     } else if (arg.name == "--demo") {
       if (demo) return fail("option '--demo' given twice");
       demo = true;
+    } else if (arg.name == "--notify") {
+      if (notify) return fail("option '--notify' given twice");
+      notify = o.notify = true;
     } else if (arg.name == "--scenario") {
       if (scenario) return fail("option '--scenario' given twice");
       const auto file = value();
@@ -100,7 +103,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
 }
 
 std::string UsageText() {
-  return "Usage: quorvane [--demo | --scenario FILE] [--types LIST]\n"
+  return "Usage: quorvane [--demo | --scenario FILE] [--types LIST] [--notify]\n"
          "       quorvane --help | --version\n"
          "\n"
          "An always-on-top monitor for dial-up and other point-to-point connections.\n"
@@ -110,6 +113,8 @@ std::string UsageText() {
          "  --types LIST      watch these comma-separated NetworkManager connection types\n"
          "                    (default gsm,cdma,pppoe,bluetooth,vpn,wireguard); 'all' watches\n"
          "                    every type, and a click on the status line hangs them all up\n"
+         "  --notify          show desktop notifications when the line drops and when a\n"
+         "                    countdown begins (the shutdown's with Cancel)\n"
          "  --help            print this text and exit\n"
          "  --version         print the version and exit\n";
 }

@@ -18,6 +18,7 @@ struct Options {
   // NetworkManager connection types given with --types; empty means the default set.
   std::set<std::string> types;
   bool allTypes = false;  // --types all
+  bool notify = false;    // --notify: tell the desktop's notification server of drops and countdowns
   bool help = false;
   bool version = false;
 };

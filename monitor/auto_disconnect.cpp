@@ -21,12 +21,16 @@ void Monitor::CheckAutoDisconnect() {
   if (s > limit - 10u) {
     w_.Timer1.SetEnabled(false);
     if (s == limit - 9u) PlayCue("AutoHu.wav", false);
+    NoteDisconnectCountdown();
     if (w_.ShowCountdownOverlay)
       w_.ShowCountdownOverlay("Connection will end", CountdownLine(state.disconnectDigit[0]));
     w_.BitBtn2.SetVisible(true);
     --state.disconnectDigit[0];
   }
-  if (s == limit) Label3Click();
+  if (s == limit) {
+    disconnectCountdownNoted_ = false;
+    Label3Click();
+  }
 }
 
 void Monitor::BitBtn2Click() {
@@ -43,6 +47,7 @@ void Monitor::BitBtn2Click() {
   w_.CheckBox1.SetChecked(false);
   w_.Edit1.SetText("0");
   state.disconnectDigit[0] = '9';
+  disconnectCountdownNoted_ = false;
 }
 
 }  // namespace monitor

@@ -12,6 +12,7 @@ void Monitor::BeginShutdownCountdown() {
   w_.Timer4.SetEnabled(false);
   w_.Timer5.SetEnabled(true);
   w_.form.SetPosition(fw::Position::poScreenCenter);
+  NoteShutdownCountdown();
 }
 
 void Monitor::Timer5Timer() {

@@ -48,6 +48,12 @@ class Monitor {
   void BeginShutdownCountdown();
   void CheckAutoDisconnect();
 
+  // Desktop notifications, when a notifier was given: a line that drops by itself, and the
+  // start of either countdown (the shutdown's with a Cancel that is BitBtn1's).
+  void NoteLineDropped();
+  void NoteDisconnectCountdown();
+  void NoteShutdownCountdown();
+
   // Where connection lists take their memory from (the heap unless a test says otherwise).
   void UseListMemory(const ListMemory& memory) { memory_ = memory; }
 
@@ -61,6 +67,10 @@ class Monitor {
   Services s_;
   ListMemory memory_ = HeapMemory();
   bool listErrorOpen_ = false;
+  // Each drop and each auto-disconnect countdown is told once.
+  bool dropNoted_ = false;
+  bool disconnectCountdownNoted_ = false;
+  bool shutdownCountdownNoted_ = false;
   // The caption with the clock, rebuilt in place every second: its room is made once.
   std::string clockCaption_;
 };

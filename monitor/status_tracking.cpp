@@ -50,6 +50,7 @@ void Monitor::Timer2Timer() {
     w_.Timer2.SetEnabled(false);
     state.seeking = 0;
     PlayCue("Dial.wav", false);
+    dropNoted_ = false;
     w_.Timer3.SetEnabled(true);
     state.watchedConn = list.Handle(i);
   }
@@ -59,6 +60,7 @@ void Monitor::Timer3Timer() {
   platform::RASCONNSTATUSA status{};
   status.dwSize = sizeof(platform::RASCONNSTATUSA);
   if (s_.ras.GetConnectStatus(state.watchedConn, &status) != platform::kRasSuccess) {
+    NoteLineDropped();
     ShowOffLine(OffLineForm::AfterLoss);
     return;
   }
@@ -93,6 +95,7 @@ void Monitor::Timer3Timer() {
       state.onlinePending = 0;
       return;
     case platform::RASCS_Disconnected:
+      NoteLineDropped();
       w_.Label3.SetCaption("DISCONNECTING");
       w_.Label3.Update();
       w_.Timer1.SetEnabled(false);

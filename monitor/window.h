@@ -15,6 +15,7 @@
 #include "platform/counters.h"
 #include "platform/cues.h"
 #include "platform/dialup.h"
+#include "platform/notifications.h"
 #include "platform/shutdown.h"
 
 namespace monitor {
@@ -52,6 +53,8 @@ struct Services {
   platform::StatKey& stats;
   platform::CuePlayer& cues;
   platform::ShutdownService& shutdown;
+  // Desktop notifications of drops and countdowns; none unless the user asked for them.
+  platform::Notifier* notifier = nullptr;
 };
 
 }  // namespace monitor

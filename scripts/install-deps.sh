@@ -22,6 +22,8 @@ packages=(
   openvpn network-manager-openvpn
   # packaging and benchmarks
   dpkg-dev file valgrind
+  # packaging checks: lintian, the man page and launcher linters, the clean Debian 12 root
+  lintian mandoc desktop-file-utils mmdebstrap
 )
 
 SUDO=""

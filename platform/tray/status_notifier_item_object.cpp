@@ -26,16 +26,15 @@ int AppendPixmaps(sd_bus_message* reply, const ArgbPixmap* pixmap) {
   return sd_bus_message_close_container(reply);
 }
 
-// The tooltip is (icon name, icon pixmaps, title, description); only the title is used, so
-// hosts show the application title as a single line.
-int AppendToolTip(sd_bus_message* reply, const std::string& title) {
+// The tooltip is (icon name, icon pixmaps, title, description); no icon of its own.
+int AppendToolTip(sd_bus_message* reply, const std::string& title, const std::string& description) {
   int r = sd_bus_message_open_container(reply, SD_BUS_TYPE_STRUCT, "sa(iiay)ss");
   if (r < 0) return r;
   r = sd_bus_message_append(reply, "s", "");
   if (r < 0) return r;
   r = AppendPixmaps(reply, nullptr);
   if (r < 0) return r;
-  r = sd_bus_message_append(reply, "ss", title.c_str(), "");
+  r = sd_bus_message_append(reply, "ss", title.c_str(), description.c_str());
   if (r < 0) return r;
   return sd_bus_message_close_container(reply);
 }
@@ -63,9 +62,9 @@ int StatusNotifierTray::GetProperty(sd_bus*, const char*, const char*, const cha
   if (name == "IconName") return sd_bus_message_append(reply, "s", self->options_.icon_name.c_str());
   if (name == "IconPixmap") return AppendPixmaps(reply, &self->icon_);
   if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap") return AppendPixmaps(reply, nullptr);
-  if (name == "ToolTip") return AppendToolTip(reply, self->tooltip_);
+  if (name == "ToolTip") return AppendToolTip(reply, self->tooltip_, self->tooltip_description_);
   if (name == "ItemIsMenu") return sd_bus_message_append(reply, "b", 0);
-  if (name == "Menu") return sd_bus_message_append(reply, "o", sni::kNoMenuPath);
+  if (name == "Menu") return sd_bus_message_append(reply, "o", sni::kMenuPath);
   // IconThemePath, OverlayIconName, AttentionIconName and AttentionMovieName are unused.
   return sd_bus_message_append(reply, "s", "");
 }
@@ -79,8 +78,8 @@ int StatusNotifierTray::OnActivate(sd_bus_message* m, void* userdata, sd_bus_err
 }
 
 int StatusNotifierTray::OnIgnoredClick(sd_bus_message* m, void*, sd_bus_error*) {
-  // The window has its own menu; the middle button, the right button and the wheel over the
-  // tray icon do nothing.
+  // The menu is the D-Bus menu, which hosts open themselves; the middle button, a right
+  // button sent as ContextMenu and the wheel over the tray icon do nothing.
   return sd_bus_reply_method_return(m, nullptr);
 }
 

@@ -11,7 +11,8 @@ inline constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 inline constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
 inline constexpr const char* kWatcherInterface = "org.kde.StatusNotifierWatcher";
 
-// Hosts that find this path know there is no D-Bus menu and send ContextMenu instead.
-inline constexpr const char* kNoMenuPath = "/NO_DBUSMENU";
+// The item's menu, over com.canonical.dbusmenu.
+inline constexpr const char* kMenuPath = "/MenuBar";
+inline constexpr const char* kMenuInterface = "com.canonical.dbusmenu";
 
 }  // namespace platform::sni

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "platform/tray/session_bus_address.h"
+#include "platform/tray/session_bus.h"
 #include "platform/tray/status_notifier_names.h"
 
 namespace platform {
@@ -36,23 +36,12 @@ StatusNotifierTray::~StatusNotifierTray() {
 }
 
 bool StatusNotifierTray::Connect() {
-  // Only a bus that is already running is used; sd-bus itself never launches one, and the
-  // address check keeps "disabled:" and launch-only addresses away from it.
-  auto address = SessionBusAddressFromEnvironment();
-  if (!address) return false;
-  sd_bus* raw = nullptr;
-  if (sd_bus_new(&raw) < 0) return false;
+  // Only a bus that is already running is used; none is ever launched. The session bus is
+  // the user's own: no per-method access checks.
+  sd_bus* raw = session_bus::Open(options_.call_timeout_usec, /*trusted=*/true);
+  if (raw == nullptr) return false;
   bus_.reset(raw);
-  if (sd_bus_set_address(raw, address->c_str()) < 0 || sd_bus_set_bus_client(raw, 1) < 0 ||
-      // The session bus is the user's own: no per-method access checks.
-      sd_bus_set_trusted(raw, 1) < 0 ||
-      // Also bounds the connection's Hello, match installs and the name request.
-      sd_bus_set_method_call_timeout(raw, options_.call_timeout_usec) < 0) {
-    return false;
-  }
-  // Connecting a Unix socket does not wait; authentication and Hello run from Process().
-  if (sd_bus_start(raw) < 0) return false;
-  if (!ExportObject()) return false;
+  if (!ExportObject() || !ExportMenu()) return false;
 
   // The match goes out before the name request, whose answer starts the registration: a
   // watcher that appears in between is seen by one or the other.
@@ -92,6 +81,7 @@ void StatusNotifierTray::DropBus() {
   register_call_.reset();
   name_request_.reset();
   watcher_match_.reset();
+  menu_slot_.reset();
   object_slot_.reset();
   bus_.reset();
   service_name_.clear();
@@ -134,40 +124,30 @@ int StatusNotifierTray::OnRegisterReply(sd_bus_message*, void*, sd_bus_error*) {
   return 0;
 }
 
-void StatusNotifierTray::SetTooltip(const std::string& text) {
-  if (text == tooltip_) return;
+void StatusNotifierTray::SetTooltip(const std::string& text, const std::string& description) {
+  if (text == tooltip_ && description == tooltip_description_) return;
   tooltip_ = text;
+  tooltip_description_ = description;
   if (!bus_) return;
   // A failure here means the connection is going; Process() finds that out.
   (void)sd_bus_emit_signal(bus_.get(), sni::kItemPath, sni::kItemInterface, "NewToolTip", nullptr);
 }
 
 int StatusNotifierTray::EventFd() const {
-  return bus_ ? sd_bus_get_fd(bus_.get()) : -1;
+  return session_bus::Fd(bus_.get());
 }
 
 int StatusNotifierTray::EventMask() {
-  if (!bus_) return 0;
-  int events = sd_bus_get_events(bus_.get());
-  return events < 0 ? 0 : events;
+  return session_bus::Events(bus_.get());
 }
 
 std::uint64_t StatusNotifierTray::TimeoutUsec() {
-  std::uint64_t usec = UINT64_MAX;
-  if (bus_ && sd_bus_get_timeout(bus_.get(), &usec) < 0) return UINT64_MAX;
-  return usec;
+  return session_bus::Timeout(bus_.get());
 }
 
 void StatusNotifierTray::Process() {
-  while (bus_) {
-    int r = sd_bus_process(bus_.get(), nullptr);
-    if (r < 0) {
-      // The session bus went away: the desktop session is ending, so the item ends too.
-      DropBus();
-      return;
-    }
-    if (r == 0) return;
-  }
+  // A session bus that went away means the desktop session is ending: the item ends too.
+  if (bus_ && !session_bus::Process(bus_.get())) DropBus();
 }
 
 }  // namespace platform

@@ -1,12 +1,14 @@
 #pragma once
 // A tray icon over the StatusNotifierItem protocol on the session bus (sd-bus).
 //
-// The item shows the application's icon with the application title as its tooltip, and a
-// click on it (Activate) calls back. Without a session bus there is nothing to do and nothing
-// is reported; without a tray host (no org.kde.StatusNotifierWatcher) the item waits on the
-// bus and registers as soon as a watcher appears, and again whenever a new one takes over.
-// No session bus is ever started, and nothing here waits for a reply: every call is sent
-// asynchronously with a short timeout, so the GUI thread never blocks on the bus.
+// The item shows the application's icon with a tooltip (a title and a description), and a
+// click on it (Activate) calls back. Its menu is exported over com.canonical.dbusmenu: the
+// owner gives the items with SetMenu, hears of a chosen item through on_menu_item and of a
+// menu about to open through on_menu_opening (the moment to bring the items up to date). Without a session
+// bus there is nothing to do and nothing is reported; without a tray host (no org.kde.StatusNotifierWatcher)
+// the item waits on the bus and registers as soon as a watcher appears, and again whenever a new one takes
+// over. No session bus is ever started, and nothing here waits for a reply: every call is sent asynchronously
+// with a short timeout, so the GUI thread never blocks on the bus.
 //
 // The owner of the GUI loop drives the bus: watch EventFd() for EventMask(), wake at
 // TimeoutUsec() and call Process() then. The descriptor is -1 without a bus (and becomes -1
@@ -18,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/tray/argb_pixmap.h"
 
@@ -29,6 +32,17 @@ struct StatusNotifierTrayOptions {
   std::uint64_t call_timeout_usec = 500'000;
 };
 
+// One entry of the tray menu. Labels mark their access key with '_'.
+struct TrayMenuItem {
+  int id = 0;  // above 0; 0 is the menu itself
+  std::string label;
+  bool separator = false;
+  bool enabled = true;
+  bool checkable = false;  // shows a check mark when checked
+  bool checked = false;
+  bool operator==(const TrayMenuItem&) const = default;
+};
+
 class StatusNotifierTray {
  public:
   // The tooltip starts as the title. onActivate runs inside Process(), on the caller's thread.
@@ -38,10 +52,22 @@ class StatusNotifierTray {
   StatusNotifierTray(const StatusNotifierTray&) = delete;
   StatusNotifierTray& operator=(const StatusNotifierTray&) = delete;
 
-  // Shows text as the tooltip's title and tells the host (NewToolTip). The same text again
-  // sends nothing.
-  void SetTooltip(const std::string& text);
+  // Shows text as the tooltip's title, with a description under it, and tells the host
+  // (NewToolTip). The same texts again send nothing.
+  void SetTooltip(const std::string& text, const std::string& description = "");
   const std::string& tooltip() const { return tooltip_; }
+  const std::string& tooltip_description() const { return tooltip_description_; }
+
+  // The menu's items, in order. Changed labels, ids or separators make a new layout
+  // (LayoutUpdated); changed marks or enabled states are sent as property updates
+  // (ItemsPropertiesUpdated). The same items again send nothing.
+  void SetMenu(std::vector<TrayMenuItem> items);
+  const std::vector<TrayMenuItem>& menu() const { return menu_; }
+  std::uint32_t menu_revision() const { return menu_revision_; }
+  // Both run inside Process(), after the host's call has been answered (on_menu_opening
+  // before: its changes go into the answer).
+  std::function<void(int id)> on_menu_item;
+  std::function<void()> on_menu_opening;
 
   // The name the item registers under: org.kde.StatusNotifierItem-<pid>-1, or its unique
   // connection name when another process (in another PID namespace) holds that one. Empty
@@ -80,16 +106,40 @@ class StatusNotifierTray {
   static int OnActivate(sd_bus_message* m, void* userdata, sd_bus_error* error);
   static int OnIgnoredClick(sd_bus_message* m, void* userdata, sd_bus_error* error);
 
+  // The exported menu (dbus_menu_object.cpp).
+  bool ExportMenu();
+  static const sd_bus_vtable* MenuVtable();
+  const TrayMenuItem* FindItem(int id) const;
+  int AppendItem(sd_bus_message* reply, const TrayMenuItem& item,
+                 const std::vector<std::string>& names) const;
+  int AppendLayout(sd_bus_message* reply, int parent, int depth, const std::vector<std::string>& names) const;
+  void EmitPropertyUpdates(const std::vector<TrayMenuItem>& changed);
+  static int GetMenuProperty(sd_bus* bus, const char* path, const char* interface, const char* property,
+                             sd_bus_message* reply, void* userdata, sd_bus_error* error);
+  static int OnGetLayout(sd_bus_message* m, void* userdata, sd_bus_error* error);
+  static int OnGetGroupProperties(sd_bus_message* m, void* userdata, sd_bus_error* error);
+  static int OnGetItemProperty(sd_bus_message* m, void* userdata, sd_bus_error* error);
+  static int OnEvent(sd_bus_message* m, void* userdata, sd_bus_error* error);
+  static int OnEventGroup(sd_bus_message* m, void* userdata, sd_bus_error* error);
+  static int OnAboutToShow(sd_bus_message* m, void* userdata, sd_bus_error* error);
+  static int OnAboutToShowGroup(sd_bus_message* m, void* userdata, sd_bus_error* error);
+  // A click on an enabled item, for on_menu_item once the reply has gone.
+  bool Clickable(int id) const;
+
   ArgbPixmap icon_;
   std::string title_;
   std::function<void()> on_activate_;
   StatusNotifierTrayOptions options_;
   std::string tooltip_;
+  std::string tooltip_description_;
+  std::vector<TrayMenuItem> menu_;
+  std::uint32_t menu_revision_ = 1;
   std::string service_name_;
   bool name_settled_ = false;  // the name request has been answered; registering may start
 
   BusPtr bus_;
   SlotPtr object_slot_;
+  SlotPtr menu_slot_;
   SlotPtr watcher_match_;
   SlotPtr name_request_;
   SlotPtr register_call_;  // the registration in flight, if any

@@ -52,6 +52,26 @@ TEST(OptionsTest, AcceptedCommandLines) {
   }
 }
 
+TEST(OptionsTest, NotifyIsOffUnlessAskedForAndCombinesWithEverySource) {
+  const struct {
+    Args args;
+    bool notify;
+  } rows[] = {
+      {{}, false},
+      {{"--demo"}, false},
+      {{"--notify"}, true},
+      {{"--demo", "--notify"}, true},
+      {{"--notify", "--scenario", "call.txt"}, true},
+      {{"--types", "gsm", "--notify"}, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.args));
+    const app::ParsedOptions parsed = app::ParseOptions(row.args);
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.notify, row.notify);
+  }
+}
+
 struct Rejected {
   Args args;
   std::string error;
@@ -73,6 +93,8 @@ TEST(OptionsTest, RejectedCommandLinesSayWhy) {
       {{"--types", "GSM"}, "--types: 'GSM' is not a connection type name"},
       {{"--types", "gsm vpn"}, "--types: 'gsm vpn' is not a connection type name"},
       {{"--demo=yes"}, "option '--demo' takes no value"},
+      {{"--notify=yes"}, "option '--notify' takes no value"},
+      {{"--notify", "--notify"}, "option '--notify' given twice"},
       {{"--demo", "--demo"}, "option '--demo' given twice"},
       {{"--scenario", "a", "--scenario", "b"}, "option '--scenario' given twice"},
       {{"--types", "gsm", "--types", "vpn"}, "option '--types' given twice"},

@@ -52,7 +52,7 @@ Rig::Rig()
       Timer3(app.Timers(), "Timer3", 100, false),
       Timer4(app.Timers(), "Timer4", 1000, false),
       Timer5(app.Timers(), "Timer5", 1000, false),
-      monitor(MonitorWindow(), monitor::Services{ras, stats, cues, shutdown}) {
+      monitor(MonitorWindow(), monitor::Services{ras, stats, cues, shutdown, &notes}) {
   Panel1.AlignClient(Label3);
   for (fw::Control* c : std::initializer_list<fw::Control*>{
            &Image2, &Image3, &Image4, &Image5, &Image6, &Image7, &Image8, &Image9, &Image12, &Image13,

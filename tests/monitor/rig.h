@@ -26,6 +26,7 @@
 #include "platform/fake/fake_stat_key.h"
 #include "platform/fake/recording_cue_player.h"
 #include "platform/fake/trace.h"
+#include "platform/notify/recording_notifier.h"
 #include "res/product/product.h"
 
 namespace monitor_test {
@@ -65,6 +66,7 @@ class Rig {
   platform::fake::FakeStatKey stats;
   platform::fake::RecordingCuePlayer cues{&trace};
   platform::fake::FakeShutdown shutdown{&trace};
+  platform::RecordingNotifier notes;
   monitor::Monitor monitor;
 
   // Moves virtual time on, firing the timers that fall due.

@@ -102,6 +102,9 @@ Desktop::Desktop(const std::string& address) {
       sd_bus_add_match(raw, &signal_match_,
                        "type='signal',path='/StatusNotifierItem',"
                        "interface='org.kde.StatusNotifierItem'",
+                       &Desktop::OnItemSignal, this) < 0 ||
+      sd_bus_add_match(raw, &menu_signal_match_,
+                       "type='signal',path='/MenuBar',interface='com.canonical.dbusmenu'",
                        &Desktop::OnItemSignal, this) < 0) {
     sd_bus_close_unref(raw);
     return;
@@ -112,6 +115,8 @@ Desktop::Desktop(const std::string& address) {
 Desktop::~Desktop() {
   sd_bus_slot_unref(watcher_object_);
   sd_bus_slot_unref(signal_match_);
+  sd_bus_slot_unref(menu_signal_match_);
+  last_signals_.clear();
   if (bus_ != nullptr) sd_bus_close_unref(bus_);
 }
 
@@ -143,7 +148,11 @@ int Desktop::OnRegister(sd_bus_message* m, void* userdata, sd_bus_error*) {
 
 int Desktop::OnItemSignal(sd_bus_message* m, void* userdata, sd_bus_error*) {
   const char* member = sd_bus_message_get_member(m);
-  if (member != nullptr) ++static_cast<Desktop*>(userdata)->signals_[member];
+  auto* self = static_cast<Desktop*>(userdata);
+  if (member != nullptr) {
+    ++self->signals_[member];
+    self->last_signals_[member].reset(sd_bus_message_ref(m));
+  }
   return 0;
 }
 
@@ -186,11 +195,27 @@ bool Desktop::PumpUntil(platform::StatusNotifierTray& tray, const std::function<
   }
 }
 
+sd_bus_message* Desktop::LastSignal(const std::string& member) const {
+  auto found = last_signals_.find(member);
+  if (found == last_signals_.end()) return nullptr;
+  sd_bus_message_rewind(found->second.get(), 1);
+  return found->second.get();
+}
+
 MessagePtr Desktop::CallItem(platform::StatusNotifierTray& tray, const char* interface, const char* member,
                              const std::function<int(sd_bus_message*)>& append) {
+  return Call(tray, sni::kItemPath, interface, member, append);
+}
+
+MessagePtr Desktop::CallMenu(platform::StatusNotifierTray& tray, const char* member,
+                             const std::function<int(sd_bus_message*)>& append) {
+  return Call(tray, sni::kMenuPath, sni::kMenuInterface, member, append);
+}
+
+MessagePtr Desktop::Call(platform::StatusNotifierTray& tray, const char* path, const char* interface,
+                         const char* member, const std::function<int(sd_bus_message*)>& append) {
   sd_bus_message* call = nullptr;
-  if (sd_bus_message_new_method_call(bus_, &call, tray.service_name().c_str(), sni::kItemPath, interface,
-                                     member) < 0) {
+  if (sd_bus_message_new_method_call(bus_, &call, tray.service_name().c_str(), path, interface, member) < 0) {
     return nullptr;
   }
   MessagePtr owned_call(call);

@@ -59,8 +59,9 @@ class Desktop {
   bool LeaveWatcher();
   const std::vector<Registration>& registrations() const { return registrations_; }
 
-  // How many times the item sent signal `member`.
+  // How many times the item (or its menu) sent signal `member`, and the last one sent.
   int SignalCount(const std::string& member) const;
+  sd_bus_message* LastSignal(const std::string& member) const;
   std::string NameOwner(const std::string& name);
 
   // Runs the item's and the desktop's side of the bus, as a GUI loop would, until done()
@@ -73,6 +74,9 @@ class Desktop {
   platform::sdbus::MessagePtr CallItem(platform::StatusNotifierTray& tray, const char* interface,
                                        const char* member,
                                        const std::function<int(sd_bus_message*)>& append = {});
+  // The same on the item's menu object.
+  platform::sdbus::MessagePtr CallMenu(platform::StatusNotifierTray& tray, const char* member,
+                                       const std::function<int(sd_bus_message*)>& append = {});
   // Properties.Get on the item; the reply is left at its variant.
   platform::sdbus::MessagePtr GetItemProperty(platform::StatusNotifierTray& tray, const char* property);
   // A round trip through the item: when it returns true, the bus has handled everything the
@@ -82,10 +86,15 @@ class Desktop {
  private:
   static int OnRegister(sd_bus_message* m, void* userdata, sd_bus_error* error);
   static int OnItemSignal(sd_bus_message* m, void* userdata, sd_bus_error* error);
+  platform::sdbus::MessagePtr Call(platform::StatusNotifierTray& tray, const char* path,
+                                   const char* interface, const char* member,
+                                   const std::function<int(sd_bus_message*)>& append);
 
   sd_bus* bus_ = nullptr;
   sd_bus_slot* watcher_object_ = nullptr;
   sd_bus_slot* signal_match_ = nullptr;
+  sd_bus_slot* menu_signal_match_ = nullptr;
+  std::map<std::string, platform::sdbus::MessagePtr> last_signals_;
   std::vector<Registration> registrations_;
   std::map<std::string, int> signals_;
 };

@@ -80,20 +80,27 @@ TEST_F(TrayBusTest, TooltipFollowsTheTitleWithOneSignalPerChange) {
   // the item sent before it, so the count is final once the reply is in.
   struct Step {
     const char* text;
+    const char* description;
     int signals;
   };
   const Step steps[] = {
-      {"Quorvane v1.0 ", 1}, {"Quorvane v1.0 ", 1}, {"00:12:34", 2},
-      {"00:12:35", 3},       {"00:12:35", 3},       {"Quorvane v1.0 ", 4},
+      {"Quorvane v1.0 ", "", 1},
+      {"Quorvane v1.0 ", "", 1},
+      {"00:12:34", "", 2},
+      {"00:12:35", "", 3},
+      {"00:12:35", "", 3},
+      {"00:12:35", "ON LINE\nsent 1.2 kB, received 30 kB", 4},  // the description alone changes
+      {"00:12:35", "ON LINE\nsent 1.2 kB, received 30 kB", 4},
+      {"Quorvane v1.0 ", "", 5},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.text);
-    tray.SetTooltip(step.text);
+    tray.SetTooltip(step.text, step.description);
     ToolTip tip = ReadToolTip(desktop(), tray);
     EXPECT_EQ(tip.icon_name, "");
     EXPECT_EQ(tip.pixmaps, 0);
     EXPECT_EQ(tip.title, step.text);
-    EXPECT_EQ(tip.description, "");
+    EXPECT_EQ(tip.description, step.description);
     EXPECT_EQ(desktop().SignalCount("NewToolTip"), step.signals);
   }
   EXPECT_EQ(tray.tooltip(), "Quorvane v1.0 ");
@@ -219,7 +226,7 @@ TEST_F(TrayBusTest, HostsReadTheItemsDescription) {
   EXPECT_EQ(strings["Status"], "Active");
   EXPECT_EQ(strings["IconName"], "quorvane");
   EXPECT_FALSE(item_is_menu);
-  EXPECT_EQ(menu, "/NO_DBUSMENU");
+  EXPECT_EQ(menu, "/MenuBar");
 }
 
 }  // namespace
