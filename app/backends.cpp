@@ -1,6 +1,7 @@
 #include "app/backends.h"
 
 #include <cstdio>
+#include <iostream>
 #include <utility>
 
 #include "app/nm_bus_pump.h"
@@ -21,11 +22,11 @@ namespace app {
 namespace {
 
 // A simulated call must never power the computer off: the request is only reported.
-class ReportedShutdown final : public platform::ShutdownService {
+class SimulatedShutdown final : public platform::ShutdownService {
  public:
-  int RequestShutdown() override {
+  platform::ShutdownResult RequestShutdown() override {
     std::fputs("quorvane: simulated line: the computer would be powered off now\n", stderr);
-    return 0;
+    return {};
   }
 };
 
@@ -62,14 +63,14 @@ std::unique_ptr<Backends> Backends::Build(const Options& options, platform::Scen
     b->stats_ = b->counters_.get();
     b->ras_ = pump.get();
     b->line_ = std::move(pump);
-    b->shutdown_ = std::make_unique<platform::LogindShutdown>();
+    b->shutdown_ = std::make_unique<ShutdownReport>(std::make_unique<platform::LogindShutdown>(), std::cerr);
   } else {
     // One simulated line answers as both the dial-up service and its counters.
     auto line = std::make_unique<platform::SimulatedLine>(std::move(script), std::move(nowMs));
     b->ras_ = line.get();
     b->stats_ = line.get();
     b->line_ = std::move(line);
-    b->shutdown_ = std::make_unique<ReportedShutdown>();
+    b->shutdown_ = std::make_unique<ShutdownReport>(std::make_unique<SimulatedShutdown>(), std::cerr);
   }
 
   b->cues_ = std::make_unique<platform::PulseCuePlayer>();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/options.h"
+#include "app/shutdown_report.h"
 #include "monitor/window.h"
 #include "platform/help.h"
 #include "platform/sim/scenario.h"
@@ -31,6 +32,8 @@ class Backends {
   monitor::Services Services();
   platform::HelpService& Help() { return *help_; }
   platform::WindowSearch& Search() { return *search_; }
+  // The power-off request at the end of the shutdown countdown, and its outcome.
+  ShutdownReport& PowerOff() { return *shutdown_; }
 
  private:
   Backends();
@@ -40,7 +43,7 @@ class Backends {
   std::unique_ptr<platform::StatKey> counters_;
   platform::DialUpService* ras_ = nullptr;
   platform::StatKey* stats_ = nullptr;
-  std::unique_ptr<platform::ShutdownService> shutdown_;
+  std::unique_ptr<ShutdownReport> shutdown_;
   std::unique_ptr<platform::CuePlayer> cues_;
   std::unique_ptr<platform::HelpService> help_;
   std::unique_ptr<platform::WindowSearch> search_;

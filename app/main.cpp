@@ -55,7 +55,13 @@ int main(int argc, char** argv) {
   if (parsed.options.notify) notes = std::make_unique<app::DesktopNotes>();
   fw::Application application(host);
   tray.Attach(application);
-  if (notes) notes->Attach(application);
+  if (notes) {
+    notes->Attach(application);
+    // The program ends right after the request; the notifier sends what it holds as it goes.
+    backends->PowerOff().OnRefused = [n = notes.get()](const std::string& reason) {
+      n->Post({"The computer was not powered off", reason, "", {}, -1, true});
+    };
+  }
   application.OnTitleChanged = [&tray](const std::string&) { tray.Refresh(); };
   platform::HelpService& help = backends->Help();
   application.OnHelp = [&help](const std::string& file, unsigned command, unsigned long data) {
@@ -63,5 +69,7 @@ int main(int argc, char** argv) {
   };
   monitor::Services services = backends->Services();
   services.notifier = notes.get();
-  return app::RunEntryPoint(application, backends->Search(), services);
+  const int status = app::RunEntryPoint(application, backends->Search(), services);
+  // A refused power-off has been told on stderr; the status says it too.
+  return status != 0 ? status : backends->PowerOff().ExitStatus();
 }

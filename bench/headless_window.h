@@ -31,7 +31,7 @@ class CountingCues : public platform::CuePlayer {
 
 class NoShutdown : public platform::ShutdownService {
  public:
-  int RequestShutdown() override { return 0; }
+  platform::ShutdownResult RequestShutdown() override { return {}; }
 };
 
 // A scenario in which one call comes up, reaches ON LINE and stays there, with traffic at

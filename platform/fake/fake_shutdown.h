@@ -12,9 +12,9 @@ class FakeShutdown : public ShutdownService {
   explicit FakeShutdown(Trace* trace = nullptr) : trace_(trace) {}
   int Calls() const { return calls_; }
   // What the requests answer; the monitor ignores it.
-  int result = 0;
+  ShutdownResult result;
 
-  int RequestShutdown() override {
+  ShutdownResult RequestShutdown() override {
     ++calls_;
     if (trace_) trace_->Add("shutdown");
     return result;

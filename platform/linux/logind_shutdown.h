@@ -8,11 +8,15 @@ namespace platform {
 
 class LogindShutdown : public ShutdownService {
  public:
-  explicit LogindShutdown(std::uint64_t timeout_usec = 1'000'000) : timeout_usec_(timeout_usec) {}
-  // org.freedesktop.login1.Manager.PowerOff(false): no interactive authentication, since
-  // nobody will be left to answer a prompt. 0 when logind accepted the request, else a
-  // negative errno.
-  int RequestShutdown() override;
+  // Long enough for a password typed into a polkit agent's dialog; the program ends
+  // right after the answer, whatever it is.
+  static constexpr std::uint64_t kTimeoutUsec = 60'000'000;
+
+  explicit LogindShutdown(std::uint64_t timeout_usec = kTimeoutUsec) : timeout_usec_(timeout_usec) {}
+  // org.freedesktop.login1.Manager.PowerOff(true): interactive, so that where polkit wants
+  // a password (another user logged in, say) its agent can ask for one, as the desktop's
+  // own power-off does. A refusal comes back with logind's (or the bus's) reason.
+  ShutdownResult RequestShutdown() override;
 
  private:
   std::uint64_t timeout_usec_;

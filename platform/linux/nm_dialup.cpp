@@ -67,6 +67,11 @@ void NmDialUp::OpenBus() {
 
 void NmDialUp::DropBus() {
   list_known_ = false;
+  nm_absent_ = false;
+  fetch_failed_ = false;
+  // Nothing listed before is there any more; a bus opened again starts from nothing.
+  answer_result_ = kRasSuccess;
+  answer_.clear();
   bus_.reset();
   pending_.clear();
   owner_.clear();
@@ -75,6 +80,10 @@ void NmDialUp::DropBus() {
 
 void NmDialUp::NmVanished() {
   list_known_ = false;
+  nm_absent_ = true;
+  // Its connections are gone with it: that much is known without asking.
+  answer_result_ = kRasSuccess;
+  answer_.clear();
   owner_.clear();
   pending_.clear();
   model_.Clear();
@@ -97,7 +106,10 @@ std::uint64_t NmDialUp::TimeoutUsec() {
 }
 
 void NmDialUp::Process() {
-  while (bus_) {
+  // A flood of messages must not hold the GUI thread: after one batch the rest waits for
+  // the loop's next turn, which the readable descriptor (or, for messages sd-bus has
+  // already queued, a zero timeout) brings at once.
+  for (int i = 0; i < kProcessBatch && bus_; ++i) {
     int r = sd_bus_process(bus_.get(), nullptr);
     if (r < 0 || !sd_bus_is_open(bus_.get())) {
       DropBus();
@@ -115,26 +127,57 @@ unsigned NmDialUp::InterfacesGeneration() const {
   return model_.InterfacesGeneration();
 }
 
-std::uint32_t NmDialUp::Refresh() {
-  if (!EnsureBus()) return kRasSuccess;
-  // Once NetworkManager's list has arrived, its PropertiesChanged signals keep it current:
-  // a listing then only applies what is queued, with no round trip (and no wake-up for
-  // the reply) every 1.5 s while seeking.
-  if (list_known_ && model_.MissingDevices().empty()) {
-    Process();
-    if (list_known_ && bus_) return kRasSuccess;
+bool NmDialUp::ListingInFlight() const {
+  for (const auto& [serial, fetch] : pending_) {
+    // A VPN's state and its addresses are not needed to list a connection; they arrive
+    // on their own.
+    if (fetch.kind == FetchKind::kActiveList || fetch.kind == FetchKind::kConnection ||
+        fetch.kind == FetchKind::kDevice) {
+      return true;
+    }
   }
-  FetchResult result = FetchSync({FetchKind::kActiveList, ""});
+  return false;
+}
+
+bool NmDialUp::AnswerComplete() const {
+  if (ListingInFlight()) return false;
+  return nm_absent_ || (list_known_ && model_.MissingDevices().empty());
+}
+
+void NmDialUp::Refresh() {
+  if (EnsureBus()) Process();
+  if (!bus_) {
+    answer_result_ = kRasSuccess;
+    answer_.clear();
+    return;
+  }
+  if (AnswerComplete()) {
+    // Once NetworkManager's list has arrived, its signals keep the model current, so this
+    // costs no round trip (and no wake-up for a reply) every 1.5 s while seeking.
+    answer_result_ = kRasSuccess;
+    answer_.clear();
+    for (const nm::Connection* conn : model_.Listed()) {
+      const nm::Device* device = conn->devices.empty() ? nullptr : model_.FindDevice(conn->devices.front());
+      answer_.push_back({conn->handle, conn->id, conn->type, device != nullptr ? device->interface : ""});
+    }
+    fetch_failed_ = false;
+    return;
+  }
+  // Until the fetches now awaited have all come back, listings give out the last answer:
+  // a half-fetched list would hand the monitor the first connection of several.
+  if (ListingInFlight()) return;
+  if (fetch_failed_) {
+    answer_result_ = ERROR_DIALUP_SERVICE;
+    answer_.clear();
+    fetch_failed_ = false;
+  }
+  if (!list_known_) {
+    FetchAsync({FetchKind::kActiveList, ""});
+    return;
+  }
   // Devices whose earlier fetch went wrong are asked for again: until they are known
   // their connections are not listed.
-  for (const std::string& device : model_.MissingDevices()) {
-    if (result != FetchResult::kOk) break;
-    result = FetchSync({FetchKind::kDevice, device});
-  }
-  // Signals that arrived while the calls were waiting are queued; apply them now rather
-  // than leave them until the descriptor next wakes the loop.
-  Process();
-  return result == FetchResult::kFailed ? ERROR_DIALUP_SERVICE : kRasSuccess;
+  for (const std::string& device : model_.MissingDevices()) FetchAsync({FetchKind::kDevice, device});
 }
 
 std::uint32_t NmDialUp::EnumConnections(RASCONNA* entries, std::uint32_t* cb, std::uint32_t* count) {
@@ -143,28 +186,25 @@ std::uint32_t NmDialUp::EnumConnections(RASCONNA* entries, std::uint32_t* cb, st
   if (entries != nullptr && *cb >= sizeof(RASCONNA) && entries[0].dwSize != sizeof(RASCONNA)) {
     return kErrorInvalidSize;
   }
-  std::uint32_t result = Refresh();
-  if (result != kRasSuccess) return result;
+  Refresh();
+  if (answer_result_ != kRasSuccess) return answer_result_;
 
-  std::vector<const nm::Connection*> listed = model_.Listed();
-  auto needed = static_cast<std::uint32_t>(listed.size() * sizeof(RASCONNA));
+  auto needed = static_cast<std::uint32_t>(answer_.size() * sizeof(RASCONNA));
   if (*cb < needed) {
     *cb = needed;
     return ERROR_BUFFER_TOO_SMALL;
   }
-  if (!listed.empty() && entries == nullptr) return kErrorInvalidParameter;
-  for (std::size_t i = 0; i < listed.size(); ++i) {
-    const nm::Connection& conn = *listed[i];
+  if (!answer_.empty() && entries == nullptr) return kErrorInvalidParameter;
+  for (std::size_t i = 0; i < answer_.size(); ++i) {
     RASCONNA& entry = entries[i];
     std::memset(&entry, 0, sizeof entry);
     entry.dwSize = sizeof(RASCONNA);
-    entry.hrasconn = conn.handle;
-    CopyField(entry.szEntryName, conn.id);
-    CopyField(entry.szDeviceType, conn.type);
-    const nm::Device* device = conn.devices.empty() ? nullptr : model_.FindDevice(conn.devices.front());
-    CopyField(entry.szDeviceName, device != nullptr ? device->interface : std::string());
+    entry.hrasconn = answer_[i].handle;
+    CopyField(entry.szEntryName, answer_[i].id);
+    CopyField(entry.szDeviceType, answer_[i].type);
+    CopyField(entry.szDeviceName, answer_[i].device);
   }
-  *count = static_cast<std::uint32_t>(listed.size());
+  *count = static_cast<std::uint32_t>(answer_.size());
   return kRasSuccess;
 }
 

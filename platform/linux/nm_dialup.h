@@ -48,12 +48,20 @@ class NmDialUp : public DialUpService {
   int EventFd() const;
   int EventMask();              // POLLIN / POLLOUT as sd_bus_get_events gives them
   std::uint64_t TimeoutUsec();  // absolute CLOCK_MONOTONIC microseconds, or UINT64_MAX
-  void Process();               // handles everything that is pending, never blocks
+  // Handles what is pending, at most kProcessBatch messages: under a flood the rest waits
+  // for the loop's next turn (the descriptor stays readable). Never blocks.
+  void Process();
+  static constexpr int kProcessBatch = 128;
 
   // The interfaces of the listed connections (their devices' IP interfaces, a VPN's
   // tunnel), for the byte counters, and a number that changes whenever that set changes.
   std::vector<std::string> IpInterfaces() const;
   unsigned InterfacesGeneration() const;
+
+  // True while a listing's fetches are still awaited; a listing then answers as before.
+  bool ListingInFlight() const;
+  // How many NetworkManager signals the bus delivered to the handlers since construction.
+  std::uint64_t SignalsDelivered() const { return signals_delivered_; }
 
  private:
   enum class FetchKind { kNameOwner, kActiveList, kConnection, kVpn, kDevice, kIp4Config, kIp6Config };
@@ -61,19 +69,26 @@ class NmDialUp : public DialUpService {
     FetchKind kind;
     std::string path;
   };
-  enum class FetchResult { kOk, kAbsent, kFailed };
+  // One listed connection as a listing gives it out.
+  struct Entry {
+    HRASCONN handle = 0;
+    std::string id;
+    std::string type;
+    std::string device;
+  };
 
   // Bus lifetime (nm_dialup.cpp).
   bool EnsureBus();
   void OpenBus();
   void DropBus();
   void NmVanished();
-  std::uint32_t Refresh();
+  void Refresh();
+  bool AnswerComplete() const;
 
   // Property fetches (nm_dialup_fetch.cpp).
   sdbus::MessagePtr NewFetchCall(const Fetch& fetch);
   void FetchAsync(const Fetch& fetch);
-  FetchResult FetchSync(const Fetch& fetch);
+  void FetchFailed(const Fetch& fetch, const sdbus::Error& error);
   std::vector<Fetch> ApplyReply(const Fetch& fetch, sd_bus_message* reply);
   bool AcceptSender(sd_bus_message* m);
   static int OnReply(sd_bus_message* m, void* userdata, sd_bus_error* error);
@@ -97,6 +112,14 @@ class NmDialUp : public DialUpService {
   std::map<std::uint64_t, Fetch> pending_;  // asynchronous fetches by request serial
   // NetworkManager's active list has arrived since the bus (or NetworkManager) came up.
   bool list_known_ = false;
+  // NetworkManager is known not to be on the bus: the answer is an empty list.
+  bool nm_absent_ = false;
+  // A fetch of the listing went wrong since the last answer was taken.
+  bool fetch_failed_ = false;
+  // The last complete answer, which every listing gives out until the next one.
+  std::uint32_t answer_result_ = kRasSuccess;
+  std::vector<Entry> answer_;
+  std::uint64_t signals_delivered_ = 0;
 };
 
 }  // namespace platform

@@ -1,5 +1,5 @@
-// Property fetches: the same requests serve the blocking listing and the asynchronous
-// tracking, and their replies are applied by one function.
+// Property fetches: asynchronous calls whose replies are applied by one function, for the
+// listing and the tracking alike.
 #include "platform/linux/nm_dialup.h"
 #include "platform/linux/nm_names.h"
 #include "platform/linux/nm_props.h"
@@ -59,17 +59,39 @@ int NmDialUp::OnReply(sd_bus_message* m, void* userdata, sd_bus_error* /*error*/
   if (it == self->pending_.end()) return 0;  // asked of a NetworkManager that has since gone
   Fetch fetch = std::move(it->second);
   self->pending_.erase(it);
-  // A failed fetch is left to the next listing, which asks again, unless the object does
-  // not exist.
   if (sd_bus_message_is_method_error(m, nullptr)) {
     sdbus::Error error;
     sd_bus_error_copy(error.get(), sd_bus_message_get_error(m));
-    if (fetch.kind == FetchKind::kDevice && sdbus::IsObjectMissing(error))
-      self->model_.MarkDeviceAbsent(fetch.path);
+    self->FetchFailed(fetch, error);
     return 0;
   }
   self->FollowUp(self->ApplyReply(fetch, m));
   return 0;
+}
+
+void NmDialUp::FetchFailed(const Fetch& fetch, const sdbus::Error& error) {
+  if (fetch.kind == FetchKind::kNameOwner) return;  // the list's reply names the owner as well
+  // NetworkManager not on the bus, or without its manager object, is not running for us.
+  if (sdbus::IsServiceAbsent(error) ||
+      (fetch.kind == FetchKind::kActiveList && sdbus::IsObjectMissing(error))) {
+    NmVanished();
+    return;
+  }
+  if (sdbus::IsObjectMissing(error)) {
+    // A connection or device that vanished since it was listed is simply not fetched.
+    if (fetch.kind == FetchKind::kDevice) model_.MarkDeviceAbsent(fetch.path);
+    return;
+  }
+  // Not needed to list a connection: asked again when the connection is fetched again.
+  if (fetch.kind == FetchKind::kVpn || fetch.kind == FetchKind::kIp4Config ||
+      fetch.kind == FetchKind::kIp6Config) {
+    return;
+  }
+  // A connection whose properties did not come stays unlisted until the active list is
+  // asked for again, which names it among those not yet loaded.
+  if (fetch.kind == FetchKind::kConnection) list_known_ = false;
+  // The next listing reports the failure, then asks again.
+  fetch_failed_ = true;
 }
 
 void NmDialUp::FollowUp(const std::vector<Fetch>& fetches) {
@@ -80,47 +102,6 @@ void NmDialUp::AddIpConfigFetches(std::vector<Fetch>* fetches) const {
   for (const nm::IpConfigRef& config : model_.MissingIpConfigs()) {
     fetches->push_back({config.v6 ? FetchKind::kIp6Config : FetchKind::kIp4Config, config.path});
   }
-}
-
-NmDialUp::FetchResult NmDialUp::FetchSync(const Fetch& fetch) {
-  if (!bus_) return FetchResult::kAbsent;
-  sdbus::MessagePtr call = NewFetchCall(fetch);
-  if (!call) return FetchResult::kFailed;
-  sdbus::Error error;
-  sdbus::MessagePtr reply = sdbus::Call(bus_.get(), call.get(), options_.call_timeout_usec, &error);
-  if (!reply) {
-    if (!sd_bus_is_open(bus_.get())) {
-      DropBus();
-      return FetchResult::kAbsent;
-    }
-    if (sdbus::IsServiceAbsent(error)) {
-      NmVanished();
-      return FetchResult::kAbsent;
-    }
-    if (sdbus::IsObjectMissing(error)) {
-      // NetworkManager without its manager object is not running for us; a connection or
-      // device that vanished since it was listed is simply not fetched.
-      if (fetch.kind == FetchKind::kActiveList) {
-        NmVanished();
-        return FetchResult::kAbsent;
-      }
-      if (fetch.kind == FetchKind::kDevice) model_.MarkDeviceAbsent(fetch.path);
-      return FetchResult::kOk;
-    }
-    return FetchResult::kFailed;
-  }
-  for (const Fetch& next : ApplyReply(fetch, reply.get())) {
-    // The VPN state and its addresses are not needed to list the connection; let them
-    // arrive on their own.
-    if (next.kind == FetchKind::kVpn || next.kind == FetchKind::kIp4Config ||
-        next.kind == FetchKind::kIp6Config) {
-      FetchAsync(next);
-      continue;
-    }
-    FetchResult result = FetchSync(next);
-    if (result != FetchResult::kOk) return result;
-  }
-  return FetchResult::kOk;
 }
 
 bool NmDialUp::AcceptSender(sd_bus_message* m) {

@@ -13,18 +13,24 @@ namespace {
 
 constexpr const char* kBusDriver = "org.freedesktop.DBus";
 
-// Matches carry no sender: messages name NetworkManager by its unique name, so the
-// handlers compare that with the owner they follow instead.
+// The bus daemon checks a well-known sender against the name's current owner, so other
+// clients' signals never reach this process. The handlers still compare the sender with
+// the owner they follow: a restarted NetworkManager's signals can arrive before the news
+// that its name changed hands.
 constexpr const char* kRules[] = {
     "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
     "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='org.freedesktop.NetworkManager'",
-    "type='signal',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',"
+    "type='signal',sender='org.freedesktop.NetworkManager',interface='org.freedesktop.DBus.Properties',"
+    "member='PropertiesChanged',"
     "path_namespace='/org/freedesktop/NetworkManager'",
-    "type='signal',interface='org.freedesktop.NetworkManager.Device',member='StateChanged',"
+    "type='signal',sender='org.freedesktop.NetworkManager',interface='org.freedesktop.NetworkManager.Device',"
+    "member='StateChanged',"
     "path_namespace='/org/freedesktop/NetworkManager'",
-    "type='signal',interface='org.freedesktop.NetworkManager.Connection.Active',member='StateChanged',"
+    "type='signal',sender='org.freedesktop.NetworkManager',interface='org.freedesktop.NetworkManager."
+    "Connection.Active',member='StateChanged',"
     "path_namespace='/org/freedesktop/NetworkManager'",
-    "type='signal',interface='org.freedesktop.NetworkManager.VPN.Connection',member='VpnStateChanged',"
+    "type='signal',sender='org.freedesktop.NetworkManager',interface='org.freedesktop.NetworkManager.VPN."
+    "Connection',member='VpnStateChanged',"
     "path_namespace='/org/freedesktop/NetworkManager'",
 };
 
@@ -46,6 +52,7 @@ bool NmDialUp::AddMatches() {
 
 int NmDialUp::OnSignal(sd_bus_message* m, void* userdata, sd_bus_error* /*error*/) {
   auto* self = static_cast<NmDialUp*>(userdata);
+  ++self->signals_delivered_;
   const char* sender = sd_bus_message_get_sender(m);
   if (sender == nullptr) return 0;
   if (sd_bus_message_is_signal(m, kBusDriver, "NameOwnerChanged")) {
@@ -83,6 +90,7 @@ void NmDialUp::OnNameOwnerChanged(sd_bus_message* m) {
   } else {
     return;
   }
+  nm_absent_ = owner_.empty();
   if (!owner_.empty()) FetchAsync({FetchKind::kActiveList, ""});
 }
 

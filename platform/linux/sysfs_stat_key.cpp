@@ -1,6 +1,7 @@
 #include "platform/linux/sysfs_stat_key.h"
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -25,8 +26,8 @@ int OpenCounter(const std::string& root, const std::string& name, const char* fi
 
 }  // namespace
 
-SysfsStatKey::SysfsStatKey(InterfaceSource source, std::string root)
-    : source_(std::move(source)), root_(std::move(root)) {
+SysfsStatKey::SysfsStatKey(InterfaceSource source, std::string root, Clock nowMs)
+    : source_(std::move(source)), root_(std::move(root)), nowMs_(std::move(nowMs)) {
   while (!root_.empty() && root_.back() == '/') root_.pop_back();
 }
 
@@ -55,16 +56,34 @@ void SysfsStatKey::CloseFiles() {
   files_ok_ = false;
 }
 
+std::uint64_t SysfsStatKey::NowMs() const {
+  if (nowMs_) return nowMs_();
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1'000'000u;
+}
+
 void SysfsStatKey::Sync() {
   unsigned generation = source_.generation ? source_.generation() : 0;
-  if (synced_ && generation == generation_) return;
+  if (synced_ && generation == generation_) {
+    if (files_ok_ || names_.empty() || NowMs() - lastAttemptMs_ < kRetryMs) return;
+    OpenFiles();
+    return;
+  }
   synced_ = true;
   generation_ = generation;
+  names_ = source_.interfaces ? source_.interfaces() : std::vector<std::string>{};
+  OpenFiles();
+}
+
+void SysfsStatKey::OpenFiles() {
   CloseFiles();
-  std::vector<std::string> names = source_.interfaces ? source_.interfaces() : std::vector<std::string>{};
-  files_ok_ = !names.empty();
-  for (const auto& name : names) {
+  lastAttemptMs_ = NowMs();
+  files_ok_ = !names_.empty();
+  for (const auto& name : names_) {
     if (!SafeName(name)) {
+      // No later attempt can do better with this set.
+      names_.clear();
       files_ok_ = false;
       break;
     }
@@ -78,7 +97,7 @@ void SysfsStatKey::Sync() {
     }
   }
   // A partial sum would jump when the missing interface shows up; report nothing instead
-  // until the interface set changes again.
+  // until every file opens.
   if (!files_ok_) CloseFiles();
 }
 
@@ -115,7 +134,13 @@ std::int32_t SysfsStatKey::QueryValue(const char* valueName, std::uint8_t* data,
     return kStatMoreData;
   }
   std::uint64_t total = 0;
-  if (!ReadTotal(xmit ? tx_fds_ : rx_fds_, &total)) return kStatFileNotFound;
+  if (!ReadTotal(xmit ? tx_fds_ : rx_fds_, &total)) {
+    // The files are stale (the interface went away, or says something that is not a
+    // count): they are opened afresh a second from now.
+    CloseFiles();
+    lastAttemptMs_ = NowMs();
+    return kStatFileNotFound;
+  }
   for (std::uint32_t i = 0; i < kValueSize; ++i) data[i] = static_cast<std::uint8_t>(total >> (8 * i));
   *size = kValueSize;
   return kStatSuccess;

@@ -148,6 +148,11 @@ class LogindMock:
         bus.start_mock("logind", "org.freedesktop.login1")
         self.mock = dbus.Interface(bus.connection.get_object("org.freedesktop.login1", self.PATH), MOCK_IFACE)
 
+    def refuse_power_off(self, message, name):
+        """Makes PowerOff fail as polkit's refusal does, with this message and error name."""
+        self.mock.AddMethod("org.freedesktop.login1.Manager", "PowerOff", "b", "",
+                            "raise dbus.exceptions.DBusException(%r, name=%r)" % (message, name))
+
     def power_off_calls(self):
         """The argument lists of every PowerOff call."""
         return [[bool(a) for a in args] for _, args in self.mock.GetMethodCalls("PowerOff")]

@@ -56,10 +56,25 @@ class AutoShutdown(E2ETestCase):
 
         wait_until(ended, timeout=60, what="the end of the countdown")
         self.assertEqual(proc.exit_code(), 0, proc.log())
-        self.assertEqual(self.s.logind.power_off_calls(), [[False]])
+        self.assertNotIn("powered off", proc.log())
+        self.assertEqual(self.s.logind.power_off_calls(), [[True]])
         self.observe("distinct countdown lines captured", len(lines))
         self.assertGreaterEqual(len(lines), 6, "the countdown line hardly changed")
         self.assertEqual(self.s.recording.names(since), ["Hangup"])
+
+    def test_refused_power_off_is_told_and_ends_with_status_1(self):
+        self.s.logind.refuse_power_off("Access denied", "org.freedesktop.DBus.Error.AccessDenied")
+        proc = self.s.start()
+        window = self.s.window()
+        self.tick_auto_shutdown(window)
+        # Off line: the click hangs nothing up, but the countdown still begins.
+        self.s.x.click(window, *STATUS_LINE)
+        wait_until(lambda: not proc.running(), timeout=60, what="the end of the countdown")
+        self.assertEqual(self.s.logind.power_off_calls(), [[True]])
+        self.assertEqual(proc.exit_code(), 1, proc.log())
+        told = [line for line in proc.log().splitlines() if "powered off" in line]
+        self.assertEqual(told, ["quorvane: the computer was not powered off: logind: Access denied "
+                                "(org.freedesktop.DBus.Error.AccessDenied)"], proc.log())
 
     def test_cancel_ends_the_program_without_power_off(self):
         def press_escape(window):

@@ -55,6 +55,22 @@ class Desktop(E2ETestCase):
         self.assertEqual(self.s.logind.power_off_calls(), [])
         self.assertEqual(proc.log().strip(), "", "nothing printed")
 
+    def test_a_refused_power_off_is_notified_with_its_reason(self):
+        bus = self.session_bus
+        bus.start_notification_server()
+        self.s.logind.refuse_power_off("Access denied", "org.freedesktop.DBus.Error.AccessDenied")
+        proc = self.s.start("--notify")
+        window = self.s.window()
+        self.s.x.click(window, *LEFT_ARROW)
+        self.s.x.click(window, *CHECKBOX2)
+        self.s.x.click(window, *LEFT_ARROW)
+        self.s.x.click(window, *STATUS_LINE)
+        wait_until(lambda: not proc.running(), timeout=60, what="the end of the countdown")
+        self.assertEqual(proc.exit_code(), 1, proc.log())
+        self.assertEqual([n[0] for n in bus.notified()],
+                         ["The computer will power off", "The computer was not powered off"])
+        self.assertEqual(bus.notified()[1][1], "logind: Access denied (org.freedesktop.DBus.Error.AccessDenied)")
+
     def test_without_a_notification_server_nothing_is_printed(self):
         proc, window, call = self.start_online("--notify")
         call.drop()

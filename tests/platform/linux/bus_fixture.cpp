@@ -164,6 +164,10 @@ void MockService::Pause() {
   if (pid_ > 0) ::kill(pid_, SIGSTOP);
 }
 
+void MockService::Resume() {
+  if (pid_ > 0) ::kill(pid_, SIGCONT);
+}
+
 Control::Control() {
   if (sd_bus_open_system(&bus_) < 0) bus_ = nullptr;
 }

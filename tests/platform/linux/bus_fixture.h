@@ -68,7 +68,8 @@ class MockService {
   // Starts the mock and waits until it owns its name.
   bool Start();
   void Kill(int sig = SIGKILL);
-  void Pause();  // SIGSTOP: alive on the bus but answering nothing
+  void Pause();   // SIGSTOP: alive on the bus but answering nothing
+  void Resume();  // SIGCONT: answering again, the calls queued meanwhile first
   pid_t pid() const { return pid_; }
 
  private:

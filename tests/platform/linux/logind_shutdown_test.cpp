@@ -37,23 +37,55 @@ std::vector<std::vector<int>> PowerOffCalls(Control& control) {
   return calls;
 }
 
-TEST(LogindShutdown, AsksForPowerOffWithoutInteraction) {
+// Makes the mock's PowerOff fail the way a polkit refusal does.
+bool RefusePowerOff(Control& control) {
+  return sd_bus_call_method(control.bus(), "org.freedesktop.login1", "/org/freedesktop/login1",
+                            "org.freedesktop.DBus.Mock", "AddMethod", nullptr, nullptr, "sssss",
+                            "org.freedesktop.login1.Manager", "PowerOff", "b", "",
+                            "raise dbus.exceptions.DBusException('Interactive authentication required.', "
+                            "name='org.freedesktop.DBus.Error.InteractiveAuthorizationRequired')") >= 0;
+}
+
+TEST(LogindShutdown, AsksForPowerOffAllowingAPasswordPrompt) {
   PrivateBus bus;
   ASSERT_TRUE(bus.Start());
   MockService logind(bus, "logind", "org.freedesktop.login1");
   ASSERT_TRUE(logind.Start());
   platform::LogindShutdown shutdown;
-  EXPECT_EQ(shutdown.RequestShutdown(), 0);
+  const platform::ShutdownResult result = shutdown.RequestShutdown();
+  EXPECT_TRUE(result.accepted());
+  EXPECT_EQ(result.reason, "");
   Control control;
-  EXPECT_EQ(PowerOffCalls(control), (std::vector<std::vector<int>>{{0}}));
+  EXPECT_EQ(PowerOffCalls(control), (std::vector<std::vector<int>>{{1}}));
+}
+
+TEST(LogindShutdown, ARefusalComesBackWithLogindsReason) {
+  PrivateBus bus;
+  ASSERT_TRUE(bus.Start());
+  MockService logind(bus, "logind", "org.freedesktop.login1");
+  ASSERT_TRUE(logind.Start());
+  Control control;
+  ASSERT_TRUE(RefusePowerOff(control));
+  platform::LogindShutdown shutdown;
+  const platform::ShutdownResult result = shutdown.RequestShutdown();
+  EXPECT_FALSE(result.accepted());
+  EXPECT_LT(result.error, 0);
+  EXPECT_EQ(result.reason,
+            "logind: Interactive authentication required. "
+            "(org.freedesktop.DBus.Error.InteractiveAuthorizationRequired)");
+  EXPECT_EQ(PowerOffCalls(control), (std::vector<std::vector<int>>{{1}}));
 }
 
 TEST(LogindShutdown, MissingLogindOrBusIsReportedAsAFailure) {
   PrivateBus bus;
   platform::LogindShutdown shutdown(200'000);
-  EXPECT_LT(shutdown.RequestShutdown(), 0) << "no bus at all";
+  platform::ShutdownResult result = shutdown.RequestShutdown();
+  EXPECT_LT(result.error, 0) << "no bus at all";
+  EXPECT_NE(result.reason.find("system bus"), std::string::npos) << result.reason;
   ASSERT_TRUE(bus.Start());
-  EXPECT_LT(shutdown.RequestShutdown(), 0) << "bus without logind";
+  result = shutdown.RequestShutdown();
+  EXPECT_LT(result.error, 0) << "bus without logind";
+  EXPECT_NE(result.reason.find("org.freedesktop.login1"), std::string::npos) << result.reason;
 }
 
 }  // namespace

@@ -74,8 +74,23 @@ inline std::vector<platform::RASCONNA> List(platform::DialUpService& service, st
   return block;
 }
 
-// The handle of the only listed connection, or 0.
-inline platform::HRASCONN OnlyHandle(platform::DialUpService& service) {
+// Listings answer from the last complete answer and fetch a new one in the background;
+// these wait until the service has none in flight, as a tick 1.5 s later would find it.
+inline bool Settle(platform::NmDialUp& service) {
+  return PumpUntil(service, [&] { return !service.ListingInFlight(); });
+}
+
+inline std::vector<platform::RASCONNA> List(platform::NmDialUp& service, std::uint32_t* result) {
+  EXPECT_TRUE(Settle(service));
+  List(static_cast<platform::DialUpService&>(service), result);
+  EXPECT_TRUE(Settle(service));
+  return List(static_cast<platform::DialUpService&>(service), result);
+}
+
+// The handle of the only listed connection, or 0; a NetworkManager service is settled
+// first.
+template <typename Service>
+platform::HRASCONN OnlyHandle(Service& service) {
   std::uint32_t result = 0;
   auto entries = List(service, &result);
   EXPECT_EQ(result, platform::kRasSuccess);

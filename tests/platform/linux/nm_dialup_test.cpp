@@ -2,6 +2,7 @@
 // tracking from signals, the listing protocol, the type filter and hang-up.
 #include <cstring>
 
+#include "platform/linux/nm_names.h"
 #include "tests/platform/linux/nm_dialup_fixture.h"
 
 namespace qtest {
@@ -91,6 +92,7 @@ TEST_F(NmDialUpTest, TwoConnectionsTakeTheTooSmallPathAndComeInNetworkManagersOr
   mock().AddActive(alpha, "2", kAcActivated);
   ASSERT_EQ(mock().error(), "");
   NmDialUp service;
+  ASSERT_TRUE(Settle(service));
 
   RASCONNA one{};
   one.dwSize = sizeof one;
@@ -196,6 +198,61 @@ TEST_F(NmDialUpTest, ConnectionVanishingWithoutADisconnectedStateStillShowsOne) 
   std::uint32_t result = 1;
   EXPECT_TRUE(List(service, &result).empty());
   EXPECT_EQ(Statuses(service, h, 3), (std::vector<std::int32_t>{RASCS_Disconnected, kFailed}));
+}
+
+// Signals another client sends under NetworkManager's object paths, each of a kind the
+// service acts on when NetworkManager sends it: an empty active list, a device falling to
+// DISCONNECTED, the connection DEACTIVATED.
+void SendSpoofedSignals(Control& control, const ModemCall& call, int rounds) {
+  for (int i = 0; i < rounds; ++i) {
+    sd_bus_message* m = nullptr;
+    sd_bus_message_new_signal(control.bus(), &m, kManagerPath, "org.freedesktop.DBus.Properties",
+                              "PropertiesChanged");
+    sd_bus_message_append(m, "s", kManagerInterface);
+    sd_bus_message_open_container(m, 'a', "{sv}");
+    sd_bus_message_open_container(m, 'e', "sv");
+    sd_bus_message_append(m, "s", "ActiveConnections");
+    sd_bus_message_append(m, "v", "ao", 0);
+    sd_bus_message_close_container(m);
+    sd_bus_message_close_container(m);
+    sd_bus_message_append(m, "as", 0);
+    sd_bus_send(control.bus(), m, nullptr);
+    sd_bus_message_unref(m);
+    sd_bus_emit_signal(control.bus(), call.device.c_str(), "org.freedesktop.NetworkManager.Device",
+                       "StateChanged", "uuu", kDeviceDisconnected, kDeviceActivated, 0u);
+    sd_bus_emit_signal(control.bus(), call.active.c_str(), "org.freedesktop.NetworkManager.Connection.Active",
+                       "StateChanged", "uu", kAcDeactivated, 0u);
+  }
+  sd_bus_flush(control.bus());
+}
+
+TEST_F(NmDialUpTest, SignalsFromAnotherClientNeverReachTheHandlers) {
+  ModemCall call = ConnectedModemCall();
+  ASSERT_EQ(mock().error(), "");
+  NmDialUp service;
+  HRASCONN h = OnlyHandle(service);
+  ASSERT_NE(h, 0u);
+  ASSERT_EQ(Statuses(service, h, 1), std::vector<std::int32_t>{RASCS_Connected});
+
+  // One change of NetworkManager's own, to learn how many signals it takes.
+  auto change = [&](const std::string& interface) {
+    const std::uint64_t before = service.SignalsDelivered();
+    mock().SetIpInterface(call.device, interface);
+    EXPECT_TRUE(
+        PumpUntil(service, [&] { return service.IpInterfaces() == std::vector<std::string>{interface}; }));
+    return service.SignalsDelivered() - before;
+  };
+  const std::uint64_t alone = change("wwan1");
+  ASSERT_GT(alone, 0u);
+
+  // The same change after 3 x 300 spoofed signals: they were sent first, so by the time
+  // the change is seen every one that was delivered has been.
+  Control spoofer;
+  ASSERT_TRUE(spoofer.ok());
+  SendSpoofedSignals(spoofer, call, 300);
+  EXPECT_EQ(change("wwan2"), alone);
+  EXPECT_EQ(Statuses(service, h, 2), (std::vector<std::int32_t>{RASCS_Connected, RASCS_Connected}));
+  EXPECT_EQ(OnlyHandle(service), h);
 }
 
 }  // namespace

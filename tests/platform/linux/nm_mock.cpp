@@ -152,6 +152,25 @@ void NmMock::RemoveActive(const std::string& device, const std::string& active) 
   Call(active.c_str(), "RemoveActiveConnection", m);
 }
 
+void NmMock::SlowGetAll(const std::string& path, double seconds) {
+  sd_bus_message* m = NewMockCall(path.c_str(), "AddMethod");
+  const std::string code =
+      "time.sleep(" + std::to_string(seconds) + "); ret = self.props.get(args[0] or self.interface, {})";
+  sd_bus_message_append(m, "sssss", "org.freedesktop.DBus.Properties", "GetAll", "s", "a{sv}", code.c_str());
+  Call(path.c_str(), "AddMethod", m);
+}
+
+void NmMock::FloodDeviceSignals(const std::string& device, int count) {
+  sd_bus_message* m = NewMockCall(device.c_str(), "AddMethod");
+  sd_bus_message_append(m, "sssss", kMock, "Flood", "u", "",
+                        "for _ in range(args[0]): self.EmitSignal('org.freedesktop.NetworkManager.Device', "
+                        "'StateChanged', 'uuu', [dbus.UInt32(100), dbus.UInt32(30), dbus.UInt32(0)])");
+  if (!Call(device.c_str(), "AddMethod", m)) return;
+  m = NewMockCall(device.c_str(), "Flood");
+  sd_bus_message_append(m, "u", static_cast<std::uint32_t>(count));
+  Call(device.c_str(), "Flood", m);
+}
+
 void NmMock::RefuseDeactivate() {
   sd_bus_message* m = NewMockCall(kManager, "AddMethod");
   sd_bus_message_append(m, "sssss", kNm, "DeactivateConnection", "o", "",

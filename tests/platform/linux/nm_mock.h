@@ -38,6 +38,11 @@ class NmMock {
   void SetIp4Config(const std::string& active, const std::string& config);
   // Marks the device disconnected and drops the active connection object.
   void RemoveActive(const std::string& device, const std::string& active);
+  // Makes the object's Properties.GetAll answer only after `seconds` (the mock answers
+  // nothing else meanwhile).
+  void SlowGetAll(const std::string& path, double seconds);
+  // The device sends `count` StateChanged signals as fast as the mock can.
+  void FloodDeviceSignals(const std::string& device, int count);
   // Makes DeactivateConnection fail the way a polkit refusal does.
   void RefuseDeactivate();
   // The object paths DeactivateConnection was called with, in order.

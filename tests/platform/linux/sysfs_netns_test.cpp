@@ -51,13 +51,11 @@ bool WaitFor(Done done) {
 }
 
 // Runs in the forked child, inside fresh network and mount namespaces.
+const char* EnterNamespaces(const std::string& root);
+
 const char* Measure(const std::string& root, Sample* sample) {
-  if (::unshare(CLONE_NEWNET | CLONE_NEWNS) != 0) return "unshare";
-  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "private mounts";
-  // A sysfs of this namespace under the test's root: the key reads it through its root.
+  if (const char* failed = EnterNamespaces(root)) return failed;
   std::string sys = root + "/sys";
-  ::mkdir(sys.c_str(), 0755);
-  if (::mount("sysfs", sys.c_str(), "sysfs", 0, nullptr) != 0) return "mount sysfs";
 
   // The peer's namespace is held by a second child until this one closes the pipe.
   int hold[2], ready[2];
@@ -122,32 +120,101 @@ const char* Measure(const std::string& root, Sample* sample) {
   return failed;
 }
 
-TEST(SysfsStatKeyNetns, CountersMoveWithRealTrafficOnPpp0) {
-  if (qtest::Run({"unshare", "-n", "true"}) != 0)
-    GTEST_SKIP() << "network namespaces are not available (needs root)";
-  TempDir root("quorvane-netns");
+// Runs measure(root, &result) in a forked child and hands its result back; the result is a
+// plain struct whose `error` names the step that failed.
+template <typename Result>
+bool RunInChild(const std::string& root, const char* (*measure)(const std::string&, Result*),
+                Result* result) {
   int out[2];
-  ASSERT_EQ(::pipe(out), 0);
+  if (::pipe(out) != 0) return false;
   pid_t child = ::fork();
-  ASSERT_GE(child, 0);
+  if (child < 0) return false;
   if (child == 0) {
-    Sample sample;
-    const char* failed = Measure(root.path(), &sample);
+    Result sample;
+    const char* failed = measure(root, &sample);
     if (failed != nullptr) std::strncpy(sample.error, failed, sizeof sample.error - 1);
     (void)!::write(out[1], &sample, sizeof sample);
     ::_exit(0);
   }
   ::close(out[1]);
-  Sample sample;
-  ssize_t got = ::read(out[0], &sample, sizeof sample);
+  ssize_t got = ::read(out[0], result, sizeof *result);
   ::close(out[0]);
   ::waitpid(child, nullptr, 0);
-  ASSERT_EQ(got, static_cast<ssize_t>(sizeof sample));
+  return got == static_cast<ssize_t>(sizeof *result);
+}
+
+// A sysfs of a fresh network namespace under the test's root: the key reads it there.
+const char* EnterNamespaces(const std::string& root) {
+  if (::unshare(CLONE_NEWNET | CLONE_NEWNS) != 0) return "unshare";
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "private mounts";
+  std::string sys = root + "/sys";
+  ::mkdir(sys.c_str(), 0755);
+  if (::mount("sysfs", sys.c_str(), "sysfs", 0, nullptr) != 0) return "mount sysfs";
+  return nullptr;
+}
+
+TEST(SysfsStatKeyNetns, CountersMoveWithRealTrafficOnPpp0) {
+  if (qtest::Run({"unshare", "-n", "true"}) != 0)
+    GTEST_SKIP() << "network namespaces are not available (needs root)";
+  TempDir root("quorvane-netns");
+  Sample sample;
+  ASSERT_TRUE(RunInChild(root.path(), &Measure, &sample));
   ASSERT_STREQ(sample.error, "");
   EXPECT_GE(sample.tx_before, 0);
   EXPECT_GE(sample.rx_before, 0);
   EXPECT_GT(sample.tx_after, sample.tx_before);
   EXPECT_GT(sample.rx_after, sample.rx_before);
+}
+
+// What the key read while ppp0 went away and came back under the same name, each read
+// at a time of the key's manual clock.
+struct Reopen {
+  char error[96] = {};
+  long long up = -1;       // t = 0, the first interface
+  long long gone = -1;     // t = 0, after it was deleted
+  long long still = -1;    // t = 1000, a retry while the name is free
+  long long early = -1;    // t = 1999, the name back, before the next retry is due
+  long long back = -1;     // t = 2000
+  long long rx_back = -1;  // t = 2000
+};
+
+const char* WatchReopen(const std::string& root, Reopen* r) {
+  if (const char* failed = EnterNamespaces(root)) return failed;
+  const std::vector<std::string> add = {"ip",   "link", "add",  "ppp0",  "type",
+                                        "veth", "peer", "name", "qvpeer"};
+  if (Run(add) != 0) return "ip link add";
+  std::uint64_t now = 0;
+  platform::SysfsStatKey key({[] { return 1u; }, [] { return std::vector<std::string>{"ppp0"}; }}, root,
+                             [&] { return now; });
+  key.Open(platform::kStatsKey);
+  r->up = ReadCounter(key, platform::kBytesXmit);
+  // As pppd's interface between two calls: deleted, then made again under the name.
+  if (Run({"ip", "link", "del", "ppp0"}) != 0) return "ip link del";
+  r->gone = ReadCounter(key, platform::kBytesXmit);
+  now = 1000;
+  r->still = ReadCounter(key, platform::kBytesXmit);
+  if (Run(add) != 0) return "ip link add again";
+  now = 1999;
+  r->early = ReadCounter(key, platform::kBytesXmit);
+  now = 2000;
+  r->back = ReadCounter(key, platform::kBytesXmit);
+  r->rx_back = ReadCounter(key, platform::kBytesRecvd);
+  return nullptr;
+}
+
+TEST(SysfsStatKeyNetns, Ppp0ComingBackUnderItsNameIsReadAgainWithinASecond) {
+  if (qtest::Run({"unshare", "-n", "true"}) != 0)
+    GTEST_SKIP() << "network namespaces are not available (needs root)";
+  TempDir root("quorvane-netns");
+  Reopen r;
+  ASSERT_TRUE(RunInChild(root.path(), &WatchReopen, &r));
+  ASSERT_STREQ(r.error, "");
+  EXPECT_GE(r.up, 0);
+  EXPECT_EQ(r.gone, -1);
+  EXPECT_EQ(r.still, -1);
+  EXPECT_EQ(r.early, -1);
+  EXPECT_GE(r.back, 0);
+  EXPECT_GE(r.rx_back, 0);
 }
 
 }  // namespace

@@ -127,6 +127,44 @@ TEST(SysfsStatKey, ReopensOnlyWhenTheGenerationChanges) {
   EXPECT_EQ(source.lists, 3);
 }
 
+TEST(SysfsStatKey, AFailedReadReopensTheFilesAtMostOnceASecond) {
+  FakeSysfs sys;
+  sys.Set("ppp0", "10", "20");
+  Source source;
+  source.interfaces = {"ppp0"};
+  std::uint64_t now = 50'000;
+  SysfsStatKey key(source.Make(), sys.root(), [&] { return now; });
+  ASSERT_EQ(key.Open(platform::kStatsKey), platform::kStatSuccess);
+  ASSERT_EQ(Read(key, platform::kBytesXmit), 10);
+
+  // The open file stops giving a count, and a good one appears under its name: nothing
+  // is read until a second after the failure, then the new file is.
+  sys.Set("ppp0", "", "20");
+  EXPECT_EQ(Read(key, platform::kBytesXmit), -1);
+  EXPECT_EQ(Read(key, platform::kBytesRecvd), -1) << "both counters are stale together";
+  sys.Replace("ppp0", "30");
+  now += 999;
+  EXPECT_EQ(Read(key, platform::kBytesXmit), -1);
+  now += 1;
+  EXPECT_EQ(Read(key, platform::kBytesXmit), 30);
+  EXPECT_EQ(Read(key, platform::kBytesRecvd), 20);
+
+  // Failing again with the file gone: the open a second later fails too, and the next try
+  // comes a full second after that one, when the file is back.
+  sys.Set("ppp0", "", "20");
+  EXPECT_EQ(Read(key, platform::kBytesXmit), -1);
+  ASSERT_EQ(std::remove((sys.Dir("ppp0") + "/tx_bytes").c_str()), 0);
+  now += 1000;
+  EXPECT_EQ(Read(key, platform::kBytesXmit), -1);
+  sys.Replace("ppp0", "40");
+  now += 999;
+  EXPECT_EQ(Read(key, platform::kBytesXmit), -1);
+  now += 1;
+  EXPECT_EQ(Read(key, platform::kBytesXmit), 40);
+  // The same generation throughout: the interface set was never asked for again.
+  EXPECT_EQ(source.lists, 1);
+}
+
 TEST(SysfsStatKey, MissingOrUnreadableCountersAreNotFound) {
   FakeSysfs sys;
   sys.Set("ppp0", "10", "20");
