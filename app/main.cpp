@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   }
 
   fw::FltkHost host(fw::FltkHostOptions{.xclass = product::kWindowClass});
-  host.SetIcon(res::kWindowIcon);
+  host.SetIcon(res::kWindowIconLines);
   const auto backends =
       app::Backends::Build(parsed.options, std::move(script), [&host] { return host.NowMs(); });
 

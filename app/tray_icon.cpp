@@ -16,7 +16,7 @@ constexpr double kRefreshSeconds = 1.0;
 
 TrayIcon::TrayIcon(std::function<void()> raise)
     : raise_(std::move(raise)),
-      tray_(platform::ArgbPixmapFromXpm(res::kWindowIcon), product::kName, [this] { raise_(); }),
+      tray_(platform::ArgbPixmapFromXpm(res::kWindowIconLines), product::kName, [this] { raise_(); }),
       pump_({[this] { return tray_.EventFd(); }, [this] { return tray_.EventMask(); },
              [this] { return tray_.TimeoutUsec(); },
              [this] {

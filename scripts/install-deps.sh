@@ -20,6 +20,8 @@ packages=(
   iproute2 network-manager dnsmasq-base
   # tests: a real VPN call through NetworkManager's OpenVPN plugin to an OpenVPN server
   openvpn network-manager-openvpn
+  # tests: libFuzzer targets (clang with its fuzzer and sanitizer runtimes)
+  clang libclang-rt-14-dev
   # packaging and benchmarks
   dpkg-dev file valgrind
   # packaging checks: lintian, the man page and launcher linters, the clean Debian 12 root

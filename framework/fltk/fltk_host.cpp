@@ -61,23 +61,25 @@ void FltkHost::Attached(Application& app) {
   boxes_->Attach(&app);
 }
 
-void FltkHost::SetIcon(Xpm icon) {
-  if (icon != icon_) iconImage_.reset();
+void FltkHost::SetIcon(fltk::XpmLines icon) {
+  if (icon.data() != icon_.data() || icon.size() != icon_.size()) iconImage_.reset();
   icon_ = icon;
   ApplyIcon();
 }
 
 void FltkHost::ApplyIcon() {
-  if (!icon_) return;
+  if (icon_.empty()) return;
   // Transparent pixels become transparent in the icon's alpha channel. The image is made
   // once; FLTK copies it for the windows.
   if (!iconImage_) {
     if (auto rgba = fltk::XpmToRgba(icon_)) {
       iconPixels_ = std::move(rgba->pixels);
       iconImage_ = std::make_unique<Fl_RGB_Image>(iconPixels_.data(), rgba->width, rgba->height, 4);
-    } else {
-      Fl_Pixmap pixmap(icon_);
+    } else if (fltk::XpmLinesFit(icon_)) {
+      Fl_Pixmap pixmap(icon_.data());
       iconImage_ = std::make_unique<Fl_RGB_Image>(&pixmap);
+    } else {
+      return;
     }
   }
   Fl_Window::default_icon(iconImage_.get());  // the application's icon, for every window of ours

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/canvas.h"
+#include "framework/fltk/xpm_rgba.h"
 #include "framework/host.h"
 
 class Fl_RGB_Image;
@@ -38,7 +39,7 @@ class FltkHost : public Host {
   FltkHost& operator=(const FltkHost&) = delete;
 
   // The window's icon (also used for the application); may be set before or after showing.
-  void SetIcon(Xpm icon);
+  void SetIcon(fltk::XpmLines icon);
   // Joins a descriptor to the loop: onReadable runs on the GUI thread whenever it can be read.
   void WatchFd(int fd, std::function<void()> onReadable);
   void UnwatchFd(int fd);
@@ -93,7 +94,7 @@ class FltkHost : public Host {
   std::unique_ptr<fltk::PixmapCache> pixmaps_;
   std::unique_ptr<fltk::FltkMessageBoxes> boxes_;
   std::unique_ptr<fltk::FormWindow> window_;
-  Xpm icon_ = nullptr;
+  fltk::XpmLines icon_;
   std::vector<unsigned char> iconPixels_;  // the icon's RGBA pixels, which iconImage_ shows
   std::unique_ptr<Fl_RGB_Image> iconImage_;
   FrameExtents frame_;  // in screen pixels

@@ -28,8 +28,11 @@ bool ParseColour(const char* spec, unsigned char rgba[4]) {
   }
   if (c[0] != '#') return false;
   for (int i = 0; i < 3; ++i) {
-    const int hi = Hex(c[1 + 2 * i]), lo = Hex(c[2 + 2 * i]);
-    if (hi < 0 || lo < 0) return false;
+    // One digit at a time: the string may end at either.
+    const int hi = Hex(c[1 + 2 * i]);
+    if (hi < 0) return false;
+    const int lo = Hex(c[2 + 2 * i]);
+    if (lo < 0) return false;
     rgba[i] = static_cast<unsigned char>(hi * 16 + lo);
   }
   if (Hex(c[7]) >= 0) return false;  // longer than #RRGGBB
@@ -37,14 +40,32 @@ bool ParseColour(const char* spec, unsigned char rgba[4]) {
   return true;
 }
 
+struct Header {
+  int width = 0, height = 0, colours = 0, perPixel = 0;
+};
+
+// The header, when the palette and rows it announces fit in the array.
+std::optional<Header> ReadHeader(XpmLines picture) {
+  Header h;
+  if (picture.empty() || picture[0] == nullptr ||
+      std::sscanf(picture[0], "%d %d %d %d", &h.width, &h.height, &h.colours, &h.perPixel) != 4 ||
+      h.width <= 0 || h.height <= 0 || h.colours <= 0 || h.perPixel < 1 ||
+      picture.size() - 1 < static_cast<std::size_t>(h.colours) ||
+      picture.size() - 1 - static_cast<std::size_t>(h.colours) < static_cast<std::size_t>(h.height))
+    return std::nullopt;
+  return h;
+}
+
 }  // namespace
 
-std::optional<RgbaPicture> XpmToRgba(Xpm picture) {
-  if (picture == nullptr || picture[0] == nullptr) return std::nullopt;
-  int width = 0, height = 0, colours = 0, perPixel = 0;
-  if (std::sscanf(picture[0], "%d %d %d %d", &width, &height, &colours, &perPixel) != 4 || width <= 0 ||
-      height <= 0 || width > 4096 || height > 4096 || colours <= 0 || perPixel < 1 || perPixel > 2)
-    return std::nullopt;
+bool XpmLinesFit(XpmLines picture) {
+  return ReadHeader(picture).has_value();
+}
+
+std::optional<RgbaPicture> XpmToRgba(XpmLines picture) {
+  const std::optional<Header> header = ReadHeader(picture);
+  if (!header || header->width > 4096 || header->height > 4096 || header->perPixel > 2) return std::nullopt;
+  const auto [width, height, colours, perPixel] = *header;
   std::unordered_map<unsigned, unsigned> table;  // key chars -> index into palette
   std::vector<unsigned char> palette(static_cast<std::size_t>(colours) * 4);
   for (int i = 0; i < colours; ++i) {

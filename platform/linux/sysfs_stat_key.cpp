@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/linux/counter_text.h"
+
 namespace platform {
 
 namespace {
@@ -107,12 +109,10 @@ bool SysfsStatKey::ReadTotal(const std::vector<int>& fds, std::uint64_t* total) 
     char buf[32];
     ssize_t n = ::pread(fd, buf, sizeof buf, 0);
     if (n <= 0) return false;
-    std::uint64_t value = 0;
-    ssize_t i = 0;
-    for (; i < n && buf[i] >= '0' && buf[i] <= '9'; ++i)
-      value = value * 10 + static_cast<unsigned>(buf[i] - '0');
-    if (i == 0) return false;
-    sum += value;
+    const std::optional<std::uint64_t> value =
+        ParseCounterText(std::string_view(buf, static_cast<std::size_t>(n)));
+    if (!value) return false;
+    sum += *value;
   }
   *total = sum;
   return true;

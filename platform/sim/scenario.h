@@ -81,7 +81,11 @@ inline constexpr std::uint32_t kScenarioRefusedHangUp = 711;        // ERROR_DIA
 // "line 7: unknown state \"OPEN_PROT\"" and leaves *out unchanged.
 std::string ParseScenario(std::string_view text, Scenario* out);
 
-// Reads and parses a script file. Errors are prefixed with the path ("demo.txt: line 3: ...").
+// Scripts are a few lines; a longer file is refused unread rather than held in memory.
+inline constexpr std::size_t kScenarioMaxBytes = std::size_t{1} << 20;
+
+// Reads and parses a script file. Errors are prefixed with the path ("demo.txt: line 3: ...");
+// a file over kScenarioMaxBytes gives "<path>: file too large".
 std::string LoadScenarioFile(const std::string& path, Scenario* out);
 
 }  // namespace platform

@@ -13,6 +13,7 @@ namespace {
 using script::ParseInteger;
 using script::Quote;
 using script::ScriptError;
+using script::Shown;
 using script::Token;
 using script::Tokenize;
 using script::Tokens;
@@ -49,7 +50,7 @@ class Parser {
     event.line = number;
     event.atMs = Unsigned(tokens[1].text, kScenarioMaxMs, "time");
     if (event.atMs < lastAtMs_) {
-      throw ScriptError{"time " + tokens[1].text + " is earlier than the line before (" +
+      throw ScriptError{"time " + Shown(tokens[1].text) + " is earlier than the line before (" +
                         std::to_string(lastAtMs_) + ")"};
     }
     lastAtMs_ = event.atMs;
@@ -72,7 +73,7 @@ class Parser {
     if (tokens.size() != 2 || tokens[1].quoted) throw ScriptError{"\"repeat\" needs one length in ms"};
     std::uint64_t length = Unsigned(tokens[1].text, kScenarioMaxMs, "length");
     if (length == 0 || (!scenario_.events.empty() && length <= lastAtMs_)) {
-      throw ScriptError{"repeat " + tokens[1].text + " must be later than the last event (at " +
+      throw ScriptError{"repeat " + Shown(tokens[1].text) + " must be later than the last event (at " +
                         std::to_string(lastAtMs_) + ")"};
     }
     scenario_.repeatMs = length;
@@ -155,7 +156,7 @@ class Parser {
     std::optional<std::int64_t> number = ParseInteger(args[0].text);
     if (!number) throw ScriptError{"unknown state " + Quote(args[0].text)};
     if (*number < INT32_MIN || *number > 0xFFFF'FFFFll) {
-      throw ScriptError{"state " + args[0].text + " does not fit in 32 bits"};
+      throw ScriptError{"state " + Shown(args[0].text) + " does not fit in 32 bits"};
     }
     // Hexadecimal values above 0x7FFFFFFF stand for the negative states they encode.
     event->state = static_cast<std::int32_t>(static_cast<std::uint32_t>(*number));

@@ -20,7 +20,13 @@ struct Token {
 
 using Tokens = std::vector<Token>;
 
-// The text in double quotes, for messages.
+// Script text as messages show it: its first kShownChars characters (then "..."), with
+// control characters, invalid UTF-8, '"' and '\\' written as C escapes, so a damaged
+// script can neither flood the terminal nor write to it.
+std::string Shown(std::string_view text);
+inline constexpr std::size_t kShownChars = 40;
+
+// Shown(text) in double quotes.
 std::string Quote(std::string_view text);
 
 // Splits one line into words and quoted names, stopping at a '#' outside quotes. Throws

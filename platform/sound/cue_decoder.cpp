@@ -4,36 +4,50 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+
+#include "platform/sound/cue_container.h"
 
 namespace platform::sound {
 namespace {
 
-std::uint32_t ReadLe32(const unsigned char* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24);
+// libsndfile reads the checked copy from memory. Given a descriptor it may close it
+// itself when it cannot identify the file, whatever it was told, and the caller's own
+// close then shuts whatever the audio thread opened in between.
+struct MemoryFile {
+  const std::vector<unsigned char>* bytes;
+  sf_count_t at = 0;
+};
+
+sf_count_t Length(void* user) {
+  return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes->size());
 }
 
-std::uint32_t ReadBe32(const unsigned char* p) {
-  return (std::uint32_t{p[0]} << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+sf_count_t Seek(sf_count_t offset, int whence, void* user) {
+  auto* file = static_cast<MemoryFile*>(user);
+  const auto size = static_cast<sf_count_t>(file->bytes->size());
+  sf_count_t base = whence == SEEK_CUR ? file->at : whence == SEEK_END ? size : 0;
+  if (offset < -base || offset > size - base) return -1;
+  file->at = base + offset;
+  return file->at;
 }
 
-// libsndfile plays whatever part of a cut-off RIFF or AIFF file is present. A
-// cue that ends early is damaged, so compare the container's own length field
-// with the file's size. Writers that stream leave the field 0 or all ones, which
-// means "unknown" and is accepted.
-bool ContainerFitsFile(int fd, const struct stat& info) {
-  unsigned char head[8];
-  if (pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head)) return false;
-  std::uint32_t declared;
-  if (std::memcmp(head, "RIFF", 4) == 0) {
-    declared = ReadLe32(head + 4);
-  } else if (std::memcmp(head, "RIFX", 4) == 0 || std::memcmp(head, "FORM", 4) == 0) {
-    declared = ReadBe32(head + 4);
-  } else {
-    return true;  // Other containers are left to libsndfile's own checks.
-  }
-  if (declared == 0 || declared == 0xffffffffu) return true;
-  return std::uint64_t{declared} + 8 <= static_cast<std::uint64_t>(info.st_size);
+sf_count_t Read(void* out, sf_count_t count, void* user) {
+  auto* file = static_cast<MemoryFile*>(user);
+  const auto size = static_cast<sf_count_t>(file->bytes->size());
+  const sf_count_t n = std::clamp<sf_count_t>(size - file->at, 0, std::max<sf_count_t>(count, 0));
+  std::memcpy(out, file->bytes->data() + file->at, static_cast<std::size_t>(n));
+  file->at += n;
+  return n;
+}
+
+sf_count_t Write(const void*, sf_count_t, void*) {
+  return 0;
+}
+
+sf_count_t Tell(void* user) {
+  return static_cast<MemoryFile*>(user)->at;
 }
 
 struct SndfileCloser {
@@ -54,9 +68,24 @@ int OpenCueFile(const char* fileName, struct stat* info) {
 }
 
 std::shared_ptr<const DecodedCue> DecodeCue(int fd, const struct stat& info) {
-  if (!ContainerFitsFile(fd, info) || lseek(fd, 0, SEEK_SET) != 0) return nullptr;
+  if (info.st_size <= 0 || static_cast<std::uint64_t>(info.st_size) > kMaxCueFileBytes) return nullptr;
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(info.st_size));
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+    if (n <= 0) return nullptr;  // an error, or the file shrank while it was read
+    got += static_cast<std::size_t>(n);
+  }
+  return DecodeCueBytes(bytes);
+}
+
+std::shared_ptr<const DecodedCue> DecodeCueBytes(std::span<const unsigned char> bytes) {
+  std::optional<std::vector<unsigned char>> checked = CheckedCueFile(bytes);
+  if (!checked) return nullptr;
+  MemoryFile memory{&*checked};
+  SF_VIRTUAL_IO io{Length, Seek, Read, Write, Tell};
   SF_INFO format{};
-  std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open_fd(fd, SFM_READ, &format, SF_FALSE));
+  std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open_virtual(&io, SFM_READ, &format, &memory));
   if (!file) return nullptr;
   if (format.channels < 1 || format.channels > kMaxCueChannels || format.samplerate < kMinCueRate ||
       format.samplerate > kMaxCueRate || format.frames <= 0) {

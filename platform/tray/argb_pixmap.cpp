@@ -54,8 +54,8 @@ std::optional<Argb> ParsePaletteLine(const char* line, int chars_per_pixel) {
 
 }  // namespace
 
-ArgbPixmap ArgbPixmapFromXpm(const char* const* xpm) {
-  if (xpm == nullptr || xpm[0] == nullptr) return {};
+ArgbPixmap ArgbPixmapFromXpm(std::span<const char* const> xpm) {
+  if (xpm.empty() || xpm[0] == nullptr) return {};
   int width = 0;
   int height = 0;
   int colours = 0;
@@ -63,6 +63,11 @@ ArgbPixmap ArgbPixmapFromXpm(const char* const* xpm) {
   if (std::sscanf(xpm[0], "%d %d %d %d", &width, &height, &colours, &cpp) != 4) return {};
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || colours <= 0 || cpp <= 0 ||
       cpp > kMaxCharsPerPixel) {
+    return {};
+  }
+  // The header's counts are claims; the array has no null line after its last row.
+  if (xpm.size() - 1 < static_cast<std::size_t>(colours) ||
+      xpm.size() - 1 - static_cast<std::size_t>(colours) < static_cast<std::size_t>(height)) {
     return {};
   }
 

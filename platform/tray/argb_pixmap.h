@@ -2,6 +2,7 @@
 // Icon pictures in the form tray hosts read from a StatusNotifierItem's IconPixmap: ARGB32
 // pixels, row by row, each pixel's four bytes in network byte order (A, R, G, B).
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -17,7 +18,7 @@ struct ArgbPixmap {
 // Converts an XPM picture (as compiled into the program) whose palette uses #RRGGBB colours
 // and None for transparency. Any other colour form, or a picture whose header, palette or
 // rows do not fit together, gives an empty pixmap: a tray host then shows the icon name's
-// theme icon instead.
-ArgbPixmap ArgbPixmapFromXpm(const char* const* xpm);
+// theme icon instead. Only the array's lines are read, whatever the header claims.
+ArgbPixmap ArgbPixmapFromXpm(std::span<const char* const> xpm);
 
 }  // namespace platform

@@ -47,5 +47,6 @@ const Xpm kCancelGlyph = cancel_glyph_xpm;
 const Xpm kCancelGlyphNormal = cancel_glyph_normal_xpm;
 
 const Xpm kWindowIcon = icon_xpm;
+const std::span<const char* const> kWindowIconLines = icon_xpm;
 
 }  // namespace res

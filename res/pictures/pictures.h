@@ -3,6 +3,8 @@
 // The main window's pictures, compiled in as XPM data for Fl_Pixmap. In XPM the colour None is
 // transparent, which gives the 32 x 32 pictures their mask; the computers are opaque.
 
+#include <span>
+
 namespace res {
 
 using Xpm = const char* const*;
@@ -27,5 +29,7 @@ extern const Xpm kCancelGlyphNormal;
 
 // 32 x 32, the window's and the application's icon.
 extern const Xpm kWindowIcon;
+// The same with its real number of lines, for readers that must not trust the header.
+extern const std::span<const char* const> kWindowIconLines;
 
 }  // namespace res

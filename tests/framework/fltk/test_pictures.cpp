@@ -24,6 +24,7 @@ class XpmData {
     for (const std::string& l : lines_) pointers_.push_back(l.c_str());
   }
   fw::Xpm Get() const { return pointers_.data(); }
+  fw::fltk::XpmLines Lines() const { return pointers_; }
 
  private:
   std::vector<std::string> lines_;
@@ -54,10 +55,10 @@ fw::Xpm Glyph() {
   return data.Get();
 }
 
-fw::Xpm Icon() {
+fw::fltk::XpmLines Icon() {
   static const XpmData data(32, 32, {". c None", "y c #FFFF00"},
                             [](int x, int y) { return x == 0 || y == 0 || x == 31 || y == 31 ? '.' : 'y'; });
-  return data.Get();
+  return data.Lines();
 }
 
 }  // namespace fltk_test

@@ -1,6 +1,7 @@
 #pragma once
 // Small pictures for the test form, in XPM form like the program's own.
 #include "framework/canvas.h"
+#include "framework/fltk/xpm_rgba.h"
 
 namespace fltk_test {
 
@@ -11,6 +12,6 @@ fw::Xpm SolidGreen();
 // 18 x 18, for a bitmap button.
 fw::Xpm Glyph();
 // 32 x 32, for the window icon: yellow with a transparent border one pixel wide.
-fw::Xpm Icon();
+fw::fltk::XpmLines Icon();
 
 }  // namespace fltk_test

@@ -6,6 +6,11 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <string_view>
+#include <vector>
 
 #include "framework/fltk/xpm_rgba.h"
 #include "tests/framework/fltk/fltk_fixture.h"
@@ -87,8 +92,53 @@ TEST(XpmToRgba, ReadsHexColoursAndNoneAndRefusesTheRest) {
   static const char* const unknownKey[] = {"1 1 1 1", ". c #000000", "x"};
   static const char* const shortRow[] = {"2 1 1 1", ". c #000000", "."};
   static const char* const badHeader[] = {"1 1", ". c #000000", "."};
-  for (fw::Xpm refused : {named, longHex, unknownKey, shortRow, badHeader})
+  for (fw::fltk::XpmLines refused :
+       std::initializer_list<fw::fltk::XpmLines>{named, longHex, unknownKey, shortRow, badHeader})
     EXPECT_FALSE(fw::fltk::XpmToRgba(refused)) << refused[0] << " / " << refused[1];
+}
+
+// Each line in a heap block of its own size and no null line after the last, so that a
+// read past a string or past the array is a fault the address sanitizer reports.
+class HeapXpm {
+ public:
+  HeapXpm(std::initializer_list<std::string_view> lines) {
+    pointers_.reserve(lines.size());
+    for (std::string_view line : lines) {
+      auto copy = std::make_unique<char[]>(line.size() + 1);
+      std::memcpy(copy.get(), line.data(), line.size());
+      pointers_.push_back(copy.get());
+      blocks_.push_back(std::move(copy));
+    }
+  }
+  fw::fltk::XpmLines Lines() const { return pointers_; }
+
+ private:
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::vector<const char*> pointers_;
+};
+
+TEST(XpmToRgba, ReadsOnlyTheLinesAndCharactersThere) {
+  const struct {
+    const char* what;
+    bool linesFit;  // whether FLTK may be given the picture instead
+    HeapXpm xpm;
+  } refused[] = {
+      {"more rows than lines", false, {"1 3 1 1", ". c #000000", "."}},
+      {"more colours than lines", false, {"1 1 2000000000 1", ". c #000000", "."}},
+      {"a colour cut after its first digit", true, {"1 1 1 1", ". c #F", "."}},
+      {"a colour cut after its hash", true, {"1 1 1 1", ". c #", "."}},
+      {"a colour line of the key alone", true, {"1 1 1 2", "a", "a."}},
+  };
+  for (const auto& c : refused) {
+    EXPECT_FALSE(fw::fltk::XpmToRgba(c.xpm.Lines())) << c.what;
+    EXPECT_EQ(fw::fltk::XpmLinesFit(c.xpm.Lines()), c.linesFit) << c.what;
+  }
+  const HeapXpm whole{"1 2 1 1", ". c #102030", ".", "."};
+  const auto picture = fw::fltk::XpmToRgba(whole.Lines());
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->pixels, (std::vector<unsigned char>{16, 32, 48, 255, 16, 32, 48, 255}));
+  EXPECT_TRUE(fw::fltk::XpmLinesFit(whole.Lines()));
+  EXPECT_FALSE(fw::fltk::XpmLinesFit(whole.Lines().first(3)));
 }
 
 TEST_F(FltkWindowTest, PlacedAsDesignedAndMovedWhenCentred) {

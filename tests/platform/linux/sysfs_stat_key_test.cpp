@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/linux/counter_text.h"
 #include "tests/platform/linux/bus_fixture.h"
 
 namespace qtest {
@@ -193,6 +194,25 @@ TEST(SysfsStatKey, MissingOrUnreadableCountersAreNotFound) {
   source.interfaces = {"ppp0"};
   ++source.generation;
   EXPECT_EQ(Read(key, platform::kBytesXmit), 10);
+}
+
+TEST(CounterText, TheLeadingNumberWhenItFitsIn64Bits) {
+  const struct {
+    const char* text;
+    std::optional<std::uint64_t> value;
+  } table[] = {
+      {"0\n", 0},
+      {"1234567\n", 1234567},
+      {"18446744073709551615\n", UINT64_MAX},
+      {"18446744073709551616\n", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {"42 and more", 42},
+      {"", std::nullopt},
+      {"\n", std::nullopt},
+      {"-1\n", std::nullopt},
+      {" 7\n", std::nullopt},
+  };
+  for (const auto& c : table) EXPECT_EQ(platform::ParseCounterText(c.text), c.value) << c.text;
 }
 
 }  // namespace

@@ -180,6 +180,49 @@ TEST(ScenarioParser, FileErrorsNameTheFile) {
   std::remove(path.c_str());
 }
 
+TEST(ScenarioParser, FilesOverAMebibyteAreRefusedUnread) {
+  Scenario scenario;
+  const std::string path = ::testing::TempDir() + "quorvane-sim-size.txt";
+  // A valid script padded with comment lines to exactly the limit, and one byte more.
+  std::string script = "at 0 connect \"A\"\n";
+  while (script.size() + 10 <= kScenarioMaxBytes) script += "# padding\n";
+  script += std::string(kScenarioMaxBytes - script.size(), '#');
+  ASSERT_EQ(script.size(), kScenarioMaxBytes);
+  std::ofstream(path, std::ios::binary) << script;
+  EXPECT_EQ(LoadScenarioFile(path, &scenario), "");
+  EXPECT_EQ(scenario.slots, 1u);
+  std::ofstream(path, std::ios::binary) << script << "\n";
+  EXPECT_EQ(LoadScenarioFile(path, &scenario), path + ": file too large");
+  EXPECT_EQ(LoadScenarioFile("/dev/zero", &scenario), "/dev/zero: file too large");
+  std::remove(path.c_str());
+}
+
+TEST(ScenarioParser, QuotedTextIsShortenedAndEscaped) {
+  using namespace std::string_literals;
+  const std::string longWord(100000, 'w');
+  const std::string zeros(5000, '0');
+  const struct {
+    std::string script, error;
+  } table[] = {
+      {"at 0 " + longWord, "line 1: unknown command \"" + std::string(40, 'w') + "...\""},
+      {"at 0 dial\0\xff\x1b[2J"s, "line 1: unknown command \"dial\\x00\\xff\\x1b[2J\""},
+      {"at 0 di\\al", "line 1: unknown command \"di\\\\al\""},
+      // Readable UTF-8 stays as it is; a C1 control, an overlong form and a cut sequence do not.
+      {"at 0 connect \"B\xc3\xbcro\"\nat 1 drop \"B\xc3\xbc\xc2\x9b\xc0\xaf\xe2\x82\"",
+       "line 2: no connection named \"B\xc3\xbc\\xc2\\x9b\\xc0\\xaf\\xe2\\x82\" above this line"},
+      {"at 0 connect \"" + std::string(39, 'n') + "\xc3\xbc\xc3\xbc\"\nat 1 drop\nat 2 drop",
+       "line 3: connection \"" + std::string(39, 'n') + "\xc3\xbc...\" was dropped on line 2"},
+      {"at 9 connect \"A\"\nat " + zeros + "1 drop",
+       "line 2: time " + std::string(40, '0') + "... is earlier than the line before (9)"},
+      {"at 0 connect \"A\"\nat 1 state 0x" + zeros + "1FFFFFFFF",
+       "line 2: state 0x" + std::string(38, '0') + "... does not fit in 32 bits"},
+  };
+  for (const auto& c : table) {
+    Scenario scenario;
+    EXPECT_EQ(ParseScenario(c.script, &scenario), c.error);
+  }
+}
+
 TEST(StateNames, EverySpellingOfAStateMeansTheSameValue) {
   const struct {
     const char* name;

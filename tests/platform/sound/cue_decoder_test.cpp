@@ -8,12 +8,56 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <span>
 
 #include "platform/sound/cue_cache.h"
 #include "tests/platform/sound/test_cues.h"
 
 namespace sound_test {
 namespace {
+
+// Little-endian fields and chunks, for files laid out by hand.
+std::string Le(std::uint32_t value, int bytes = 4) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
+  return out;
+}
+
+std::string Chunk(const std::string& id, const std::string& body, std::uint32_t declared) {
+  return id + Le(declared) + body + (body.size() % 2 ? std::string(1, '\0') : "");
+}
+std::string Chunk(const std::string& id, const std::string& body) {
+  return Chunk(id, body, static_cast<std::uint32_t>(body.size()));
+}
+
+std::string Riff(const std::string& chunks, std::uint32_t declared) {
+  return "RIFF" + Le(declared) + "WAVE" + chunks;
+}
+std::string Riff(const std::string& chunks) {
+  return Riff(chunks, static_cast<std::uint32_t>(chunks.size() + 4));
+}
+
+// 16-bit mono PCM at 8 kHz (or the encoding tag given), and frames of a ramp.
+std::string Fmt(std::uint32_t tag = 1) {
+  return Chunk("fmt ", Le(tag, 2) + Le(1, 2) + Le(8000) + Le(16000) + Le(2, 2) + Le(16, 2));
+}
+std::string Samples(int frames) {
+  std::string out;
+  for (int i = 0; i < frames; ++i) out += Le(static_cast<std::uint32_t>(i * 64), 2);
+  return out;
+}
+
+std::shared_ptr<const platform::sound::DecodedCue> Decode(const std::string& bytes) {
+  return platform::sound::DecodeCueBytes(
+      std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+}
+
+std::string FromHex(std::string_view hex) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+  return out;
+}
 
 class CueDecoderTest : public ::testing::Test {
  protected:
@@ -89,6 +133,154 @@ TEST_F(CueDecoderTest, RejectsWhatIsNotACompleteSaneSoundFile) {
   EXPECT_EQ(cache.Load(nullptr), nullptr);
   // The same bytes whole are fine, so the rejections above are the damage's doing.
   EXPECT_NE(cache.Load("good.wav"), nullptr);
+}
+
+TEST(CueStructure, EveryChunkMustLieInsideItsContainer) {
+  const std::string data = Chunk("data", Samples(100));
+  const std::string info = Chunk("LIST", "INFO" + Chunk("INAM", "Dial tone"));
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case refused[] = {
+      // Once looped for ever inside the decoding library.
+      {"a LIST of four gigabytes", FromHex("5249464600000000574156454c495354fffffffffffffffff7ffffff")},
+      {"a LIST of four gigabytes after the samples", Riff(Fmt() + data + "LIST" + Le(0xffffffffu) + "INFO")},
+      {"a LIST sub-chunk past its LIST",
+       Riff(Fmt() + Chunk("LIST", "INFO" + Chunk("INAM", "Dial", 40)) + data)},
+      {"a LIST too short for its type", Riff(Fmt() + Chunk("LIST", "IN") + data)},
+      {"a chunk past the RIFF", Riff(Fmt() + data + Chunk("junk", "abcd", 5000))},
+      {"samples past the end of the file", Riff(Fmt() + Chunk("data", Samples(100), 400))},
+      {"a header cut after the samples", Riff(Fmt() + data + "jun")},
+      {"a RIFF longer than the file", Riff(Fmt() + data, 5000)},
+      {"samples before the format", Riff(data + Fmt())},
+      {"no format", Riff(data)},
+      {"no samples", Riff(Fmt())},
+      {"no frames", Riff(Fmt() + Chunk("data", ""))},
+      {"two formats", Riff(Fmt() + Fmt() + data)},
+      {"two sample chunks", Riff(Fmt() + data + data)},
+      {"a format too short", Riff(Chunk("fmt ", Le(1, 2) + Le(1, 2) + Le(8000)) + data)},
+      {"a compressed encoding", Riff(Fmt(2) + data)},
+      {"plain text", "Dial the number and wait for the tone.\n"},
+      {"nothing", ""},
+  };
+  for (const Case& c : refused) EXPECT_EQ(Decode(c.bytes), nullptr) << c.what;
+
+  // What real writers leave is read, each time all 100 frames.
+  const Case accepted[] = {
+      {"plain", Riff(Fmt() + data)},
+      {"a LIST before and after the samples", Riff(Fmt() + info + data + info)},
+      {"a LIST in a LIST",
+       Riff(Fmt() + Chunk("LIST", "adtl" + Chunk("LIST", "INFO" + Chunk("INAM", "x"))) + data)},
+      {"an odd chunk with its pad byte", Riff(Fmt() + Chunk("junk", "abc") + data)},
+      {"the last pad byte left out", Riff(Fmt() + data + "junk" + Le(3) + "abc")},
+      {"bytes after the RIFF", Riff(Fmt() + data) + "trailing"},
+      {"a streamed RIFF", Riff(Fmt() + data, 0xffffffffu)},
+      {"a streamed RIFF and data", Riff(Fmt() + "data" + Le(0xffffffffu) + Samples(100), 0)},
+  };
+  for (const Case& c : accepted) {
+    auto cue = Decode(c.bytes);
+    ASSERT_NE(cue, nullptr) << c.what;
+    EXPECT_EQ(cue->Frames(), 100u) << c.what;
+    EXPECT_EQ(cue->rate, 8000) << c.what;
+    EXPECT_NEAR(cue->samples[99], 99 * 64 / 32768.0, 1e-6) << c.what;
+  }
+}
+
+std::string Be(std::uint32_t value, int bytes = 4) {
+  std::string out;
+  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>(value >> (8 * i));
+  return out;
+}
+std::string BeChunk(const std::string& id, const std::string& body) {
+  return id + Be(static_cast<std::uint32_t>(body.size())) + body +
+         (body.size() % 2 ? std::string(1, '\0') : "");
+}
+std::string Form(const std::string& type, const std::string& chunks) {
+  return "FORM" + Be(static_cast<std::uint32_t>(chunks.size() + 4)) + type + chunks;
+}
+
+TEST_F(CueDecoderTest, AiffAndFlacAreCheckedAsStrictly) {
+  // 100 frames of 16-bit mono at 8000 Hz (an 80-bit extended number in the COMM chunk).
+  const std::string rate8k("\x40\x0c\xfa\x00\x00\x00\x00\x00\x00\x00", 10);
+  const std::string comm = BeChunk("COMM", Be(1, 2) + Be(100) + Be(16, 2) + rate8k);
+  const std::string aifcComm = BeChunk("COMM", Be(1, 2) + Be(100) + Be(16, 2) + rate8k + "NONE" + "\0\0");
+  const std::string ssnd = BeChunk("SSND", Be(0) + Be(0) + std::string(200, '\x10'));
+  ASSERT_NE(Decode(Form("AIFF", comm + ssnd)), nullptr);
+  EXPECT_EQ(Decode(Form("AIFF", comm + BeChunk("MARK", "x") + ssnd))->Frames(), 100u);
+  EXPECT_EQ(Decode(Form("AIFC", aifcComm + ssnd))->Frames(), 100u);
+
+  ASSERT_TRUE(WriteTone("good.flac", {.lengthMs = 50, .format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16}));
+  const std::string flac = ReadBytes("good.flac");
+  ASSERT_NE(Decode(flac), nullptr);
+  std::string notStreamInfoFirst = flac, blockPastTheFile = flac;
+  notStreamInfoFirst[4] = 4;  // the first block becomes a comment block
+  blockPastTheFile.replace(5, 3, "\x7f\xff\xff");
+
+  const struct {
+    const char* what;
+    std::string bytes;
+  } refused[] = {
+      {"AIFF samples before the format", Form("AIFF", ssnd + comm)},
+      {"AIFF chunk past the FORM", Form("AIFF", comm + ssnd + "MARK" + Be(5000) + "ab")},
+      {"AIFF FORM longer than the file", "FORM" + Be(9000) + "AIFF" + comm + ssnd},
+      {"AIFF without samples", Form("AIFF", comm)},
+      {"AIFF-C compressed",
+       Form("AIFC", BeChunk("COMM", Be(1, 2) + Be(100) + Be(16, 2) + rate8k + "ima4\0\0") + ssnd)},
+      {"FLAC whose first block is not the stream information", notStreamInfoFirst},
+      {"FLAC block past the file", blockPastTheFile},
+      {"FLAC without frames", flac.substr(0, 42)},
+  };
+  for (const auto& c : refused) EXPECT_EQ(Decode(c.bytes), nullptr) << c.what;
+}
+
+TEST_F(CueDecoderTest, TheCallersDescriptorStaysOpenAndItsOwn) {
+  // The decoding library once closed a descriptor it could not identify, and the
+  // caller's close then hit whatever the audio thread had opened in between.
+  ASSERT_TRUE(WriteBytes("text.wav", "not a sound at all, only words\n"));
+  ASSERT_TRUE(WriteBytes("hang.wav", FromHex("5249464600000000574156454c495354fffffffffffffffff7ffffff")));
+  ASSERT_TRUE(WriteTone("good.wav", {.lengthMs = 20}));
+  for (const char* name : {"text.wav", "hang.wav", "good.wav"}) {
+    struct stat info {};
+    const int fd = platform::sound::OpenCueFile(name, &info);
+    ASSERT_GE(fd, 0) << name;
+    (void)platform::sound::DecodeCue(fd, info);
+    EXPECT_NE(fcntl(fd, F_GETFD), -1) << name;
+    EXPECT_EQ(close(fd), 0) << name;
+  }
+}
+
+TEST_F(CueDecoderTest, EachFileIsDecodedOncePerIdentity) {
+  ASSERT_TRUE(WriteTone("short.wav", {.lengthMs = 50}));
+  ASSERT_TRUE(WriteBytes("damaged.wav", FromHex("5249464600000000574156454c495354fffffffffffffffff7ffffff")));
+  // Over the length kept freely, as a long "SndRcv.wav" played at every tick of traffic.
+  ASSERT_TRUE(WriteTone("long.wav", {.lengthMs = 187500, .rate = 8000}));
+  ASSERT_TRUE(WriteBytes("huge.wav", ""));
+  ASSERT_EQ(truncate("huge.wav", off_t{2} << 30), 0);  // sparse: refused by its size alone
+  platform::sound::CueCache cache;
+  for (const char* name : {"short.wav", "damaged.wav", "long.wav", "huge.wav"}) {
+    SCOPED_TRACE(name);
+    const std::size_t before = cache.Decodes();
+    const auto first = cache.Load(name);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(cache.Load(name), first);
+    EXPECT_EQ(cache.Decodes(), before + 1);
+  }
+  EXPECT_EQ(cache.Load("long.wav")->Frames(), 1500000u);
+  // The others are still known while the long one is.
+  const std::size_t known = cache.Decodes();
+  for (const char* name : {"short.wav", "damaged.wav", "long.wav", "huge.wav"}) (void)cache.Load(name);
+  EXPECT_EQ(cache.Decodes(), known);
+
+  // A new modification time is a new file; so is a second long cue, which takes the
+  // first one's place.
+  struct timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+  ASSERT_EQ(utimensat(AT_FDCWD, "damaged.wav", now, 0), 0);
+  EXPECT_EQ(cache.Load("damaged.wav"), nullptr);
+  EXPECT_EQ(cache.Decodes(), known + 1);
+  ASSERT_EQ(std::filesystem::copy_file("long.wav", "long2.wav"), true);
+  EXPECT_NE(cache.Load("long2.wav"), nullptr);
+  EXPECT_NE(cache.Load("long.wav"), nullptr);
+  EXPECT_EQ(cache.Decodes(), known + 3);
 }
 
 TEST_F(CueDecoderTest, StreamedWavWithUnknownLengthIsAccepted) {

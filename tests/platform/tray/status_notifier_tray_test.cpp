@@ -51,7 +51,7 @@ ToolTip ReadToolTip(Desktop& desktop, StatusNotifierTray& tray) {
 }
 
 StatusNotifierTray MakeTray(std::function<void()> on_activate = {}) {
-  return StatusNotifierTray(ArgbPixmapFromXpm(res::kWindowIcon), "Quorvane", std::move(on_activate));
+  return StatusNotifierTray(ArgbPixmapFromXpm(res::kWindowIconLines), "Quorvane", std::move(on_activate));
 }
 
 TEST_F(TrayBusTest, RegistersOnceWithTheWatcherUnderItsOwnName) {

@@ -107,8 +107,8 @@ const std::vector<TrayMenuItem> kMenu = {
 };
 
 std::unique_ptr<StatusNotifierTray> MakeTray() {
-  auto tray = std::make_unique<StatusNotifierTray>(platform::ArgbPixmapFromXpm(res::kWindowIcon), "Quorvane",
-                                                   std::function<void()>{});
+  auto tray = std::make_unique<StatusNotifierTray>(platform::ArgbPixmapFromXpm(res::kWindowIconLines),
+                                                   "Quorvane", std::function<void()>{});
   tray->SetMenu(kMenu);
   return tray;
 }
