@@ -74,7 +74,7 @@ ScaleChoice ChooseScale(const ScaleSettings& settings) {
     } else {
       std::string shown(settings.quorvaneScale->substr(0, 40));
       for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
       choice.warning = "quorvane: QUORVANE_SCALE=\"" + shown + "\" is not a whole number from 1 to " +
                        std::to_string(kMaxScale) + "; the window is shown unscaled";
     }

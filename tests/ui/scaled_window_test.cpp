@@ -7,6 +7,7 @@
 #include <FL/Fl.H>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -111,8 +112,12 @@ class ScaledMainWindowTest : public ::testing::Test {
   }
   // A picture as it should look at its place, its transparent pixels showing `ground`.
   std::function<Color(int, int)> PictureAt(fw::Xpm xpm, int left, int top, Color ground) {
+    // The program's own pictures: their headers say truly how many lines follow.
+    int w = 0, h = 0, colours = 0;
+    std::sscanf(xpm[0], "%d %d %d", &w, &h, &colours);
+    const fw::fltk::XpmLines lines(xpm, static_cast<std::size_t>(1 + colours + h));
     auto rgba =
-        std::make_shared<fw::fltk::RgbaPicture>(fw::fltk::XpmToRgba(xpm).value_or(fw::fltk::RgbaPicture{}));
+        std::make_shared<fw::fltk::RgbaPicture>(fw::fltk::XpmToRgba(lines).value_or(fw::fltk::RgbaPicture{}));
     return [rgba, left, top, ground](int x, int y) {
       const int px = x - left, py = y - top;
       if (px < 0 || py < 0 || px >= rgba->width || py >= rgba->height) return Color{1, 2, 3};
