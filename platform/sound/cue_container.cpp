@@ -89,18 +89,24 @@ bool RateFits(double rate) {
   return rate >= kMinRate && rate <= kMaxRate;
 }
 
-// Only encodings a cue needs: integer PCM, IEEE float, A-law and mu-law, plain or in
-// the extensible form. The compressed ones have decoders of their own to go wrong.
+// Integer PCM, IEEE float, A-law and mu-law, plain or in the extensible form.
 bool WaveEncodingFits(std::uint32_t tag) {
   return tag == 1 || tag == 3 || tag == 6 || tag == 7;
+}
+
+// The compressed encodings that sound files of dial-up days often carry: Microsoft and IMA
+// ADPCM, plain only.
+bool CompressedWaveEncodingFits(std::uint32_t tag) {
+  return tag == 0x0002 || tag == 0x0011;
 }
 
 bool WaveFormatFits(const unsigned char* fmt, std::size_t size) {
   if (size < 16) return false;
   const std::uint32_t channels = Le16(fmt + 2), blockAlign = Le16(fmt + 12), bits = Le16(fmt + 14);
-  if (channels < 1 || channels > kMaxChannels || !RateFits(Le32(fmt + 4)) || blockAlign == 0 || bits == 0)
-    return false;
+  if (channels < 1 || channels > kMaxChannels || !RateFits(Le32(fmt + 4)) || blockAlign == 0) return false;
   const std::uint32_t tag = Le16(fmt);
+  if (CompressedWaveEncodingFits(tag)) return true;
+  if (bits == 0) return false;
   if (tag != 0xfffe) return WaveEncodingFits(tag);
   // The extensible form names its encoding by a GUID whose first two bytes are the tag.
   static constexpr unsigned char kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,

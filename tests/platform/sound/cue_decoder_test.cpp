@@ -101,6 +101,34 @@ TEST_F(CueDecoderTest, DecodesEveryChannelCountAndRateInRange) {
   }
 }
 
+TEST_F(CueDecoderTest, DecodesTheCompressedWavEncodingsOfOldSoundFiles) {
+  struct Case {
+    const char* what;
+    int channels, rate, format;
+  };
+  const Case cases[] = {
+      {"Microsoft ADPCM", 1, 22050, SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM},
+      {"IMA ADPCM", 2, 11025, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM},
+  };
+  platform::sound::CueCache cache;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ToneFile tone{
+        .frequency = 500, .lengthMs = 200, .rate = c.rate, .channels = c.channels, .format = c.format};
+    ASSERT_TRUE(WriteTone(std::string(c.what) + ".wav", tone));
+    auto cue = cache.Load((std::string(c.what) + ".wav").c_str());
+    ASSERT_NE(cue, nullptr);
+    EXPECT_EQ(cue->channels, c.channels);
+    EXPECT_EQ(cue->rate, c.rate);
+    // Whole blocks: the length is the tone's, give or take the last block's padding.
+    EXPECT_GE(cue->Frames(), static_cast<std::size_t>(c.rate) / 5 - 1);
+    EXPECT_LE(cue->Frames(), static_cast<std::size_t>(c.rate) / 5 + 2048);
+    float peak = 0;
+    for (float s : cue->samples) peak = std::max(peak, std::abs(s));
+    EXPECT_NEAR(peak, 0.5, 0.1);
+  }
+}
+
 TEST_F(CueDecoderTest, RejectsWhatIsNotACompleteSaneSoundFile) {
   ASSERT_TRUE(WriteTone("good.wav", {.lengthMs = 500}));
   const std::string good = ReadBytes("good.wav");
