@@ -2,9 +2,13 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <utility>
 
+#include <FL/x.H>
+
 #include "app/nm_bus_pump.h"
+#include "framework/fltk/display.h"
 #include "platform/linux/logind_shutdown.h"
 #include "platform/linux/nm_dialup.h"
 #include "platform/linux/sysfs_stat_key.h"
@@ -28,6 +32,19 @@ class SimulatedShutdown final : public platform::ShutdownService {
     std::fputs("quorvane: simulated line: the computer would be powered off now\n", stderr);
     return {};
   }
+};
+
+// Makes the player at its first cue: its construction is the first call into libpulse,
+// which is opened then (see sound_library_calls.cpp), after the window has shown.
+class PlayerAtFirstCue final : public platform::CuePlayer {
+ public:
+  void Play(const char* fileName, bool wait) override {
+    if (!player_) player_ = std::make_unique<platform::PulseCuePlayer>();
+    player_->Play(fileName, wait);
+  }
+
+ private:
+  std::unique_ptr<platform::PulseCuePlayer> player_;
 };
 
 }  // namespace
@@ -73,9 +90,13 @@ std::unique_ptr<Backends> Backends::Build(const Options& options, platform::Scen
     b->shutdown_ = std::make_unique<ShutdownReport>(std::make_unique<SimulatedShutdown>(), std::cerr);
   }
 
-  b->cues_ = std::make_unique<platform::PulseCuePlayer>();
+  b->cues_ = std::make_unique<PlayerAtFirstCue>();
   b->help_ = std::make_unique<platform::XdgHelp>(QUORVANE_DOCDIR);
-  b->search_ = std::make_unique<platform::X11WindowSearch>();
+  // On the window's own connection, which the search opens a little earlier than the window.
+  b->search_ = std::make_unique<platform::X11WindowSearch>([]() -> Display* {
+    fw::fltk::OpenDisplay();
+    return fl_display;
+  });
   return b;
 }
 

@@ -7,8 +7,9 @@
 #
 # Quorvane runs on a private system bus whose mock NetworkManager holds a modem call on
 # ppp0 ACTIVATED, so the beacon turns and the real sysfs counters of ppp0 are read, with no
-# sound server; a second copy plays its clicks to a private PulseAudio server (the server
-# is measured too), and a third, on an empty mock, is measured while seeking. The peers
+# sound server; a second copy plays its clicks to a private PulseAudio server and a third to
+# a private PipeWire's pulse server (each server is measured too), and a fourth, on an empty
+# mock, is measured while seeking. The peers
 # (wmnet -d 70000, xosview with its net meter alone, gkrellm with the ppp0 monitor alone)
 # read the same interface. Every program has its own Xvfb. Start-ups are timed first, while
 # the machine is quiet. Needs root (network namespaces), Xvfb, xdotool, valgrind, dbus-daemon
@@ -89,7 +90,13 @@ EXTRA=(quorvane-seeking)
 if [ "$DO_SOUND" = 1 ] && command -v pulseaudio >/dev/null && bench_pulse; then
   EXTRA+=(quorvane-sound)
 else
-  echo "no sound server row (pulseaudio missing or --no-sound)"
+  echo "no PulseAudio row (pulseaudio missing or --no-sound)"
+fi
+if [ "$DO_SOUND" = 1 ] && command -v pipewire-pulse >/dev/null && command -v wireplumber >/dev/null &&
+  bench_pipewire; then
+  EXTRA+=(quorvane-pipewire)
+else
+  echo "no PipeWire row (pipewire, pipewire-pulse or wireplumber missing, or --no-sound)"
 fi
 echo "== side by side: $ROUNDS rounds of $SECONDS_PER_ROUND s"
 declare -A PID DISPLAY_OF
@@ -101,13 +108,14 @@ for name in "${ALL[@]}" "${EXTRA[@]}"; do
   PID[$name]=$PROGRAM_PID
   DISPLAY_OF[$name]=$XDISPLAY
 done
-for name in quorvane quorvane-sound; do
+for name in quorvane quorvane-sound quorvane-pipewire; do
   [ -n "${PID[$name]:-}" ] && echo "   $name: $(bench_wait_online "${DISPLAY_OF[$name]}" 20)"
 done
 sleep 5
 samples=()
 for name in "${!PID[@]}"; do samples+=("$name=${PID[$name]}"); done
 [ -n "${PULSE_PID:-}" ] && [ -n "${PID[quorvane-sound]:-}" ] && samples+=("pulseaudio=$PULSE_PID")
+[ -n "${PIPEWIRE_PIDS:-}" ] && [ -n "${PID[quorvane-pipewire]:-}" ] && samples+=("pipewire=$PIPEWIRE_PIDS")
 /usr/bin/python3 "$BENCH_DIR/lib/proc_sample.py" --seconds "$SECONDS_PER_ROUND" --rounds "$ROUNDS" \
   --out "$WORK/rounds.json" "${samples[@]}"
 for name in "${!PID[@]}"; do bench_stop "${PID[$name]}"; done
@@ -134,6 +142,7 @@ if [ "$DO_CALLGRIND" = 1 ]; then
   declare -A CG_PID
   CG_ALL=("${ALL[@]}")
   [[ " ${EXTRA[*]} " == *" quorvane-sound "* ]] && CG_ALL+=(quorvane-sound)
+  [[ " ${EXTRA[*]} " == *" quorvane-pipewire "* ]] && CG_ALL+=(quorvane-pipewire)
   for name in "${CG_ALL[@]}"; do
     bench_xvfb "cg-$name"
     [ "$name" = quorvane ] && CG_DISPLAY=$XDISPLAY

@@ -2,7 +2,7 @@
 # Measures Quorvane as built at several revisions, on the same namespace link and the same
 # private buses, and prints one table, so the tuning steps between them can be compared.
 #
-#   sudo bench/steps.sh [--seconds 60] [--rounds 3] [--callgrind-seconds 30] [--keep] REV [REV ...]
+#   sudo bench/steps.sh [--seconds 60] [--rounds 3] [--callgrind-seconds 30] [--startup-runs 9] [--keep] REV [REV ...]
 #
 # Each revision is checked out in a detached worktree under a scratch directory and built
 # (Release, targets quorvane and quorvane_sounds) in build-steps/<short sha> inside the repository
@@ -14,6 +14,9 @@
 # the mock NetworkManager's modem call over ppp0, one seeking on an empty mock, both sampled
 # together for --seconds by lib/proc_sample.py. Last, each revision on line under callgrind
 # for --callgrind-seconds of steady state, its instructions divided by its Timer1 calls.
+# Start-up last: each revision's instructions from exec to the end of its first paint (under
+# callgrind, dumped as the first FormWindow::draw returns), and --startup-runs timed starts
+# (exec to first paint, by bench/startup_probe.cpp, after one uncounted start) on a fresh Xvfb.
 # A revision that does not build or does not measure shows "—" and the others go on.
 # --keep leaves the scratch directory (logs, callgrind dumps) in place.
 set -euo pipefail
@@ -21,7 +24,7 @@ set -euo pipefail
 BENCH_DIR=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(dirname "$BENCH_DIR")
 BUILD_ROOT=${QUORVANE_STEPS_BUILD:-$ROOT/build-steps}
-SECONDS_PER_ROUND=60 ROUNDS=3 CG_SECONDS=30 KEEP=0
+SECONDS_PER_ROUND=60 ROUNDS=3 CG_SECONDS=30 STARTUP_RUNS=9 KEEP=0
 REVS=()
 usage() { sed -n '5p' "$0" | sed 's/^#  *//' >&2; exit 2; }
 while [ $# -gt 0 ]; do
@@ -29,6 +32,7 @@ while [ $# -gt 0 ]; do
     --seconds) SECONDS_PER_ROUND=${2:?--seconds needs a value}; shift ;;
     --rounds) ROUNDS=${2:?--rounds needs a value}; shift ;;
     --callgrind-seconds) CG_SECONDS=${2:?--callgrind-seconds needs a value}; shift ;;
+    --startup-runs) STARTUP_RUNS=${2:?--startup-runs needs a value}; shift ;;
     --keep) KEEP=1 ;;
     -h | --help) usage ;;
     -*) echo "steps.sh: unknown option $1" >&2; usage ;;
@@ -126,8 +130,8 @@ done
 
 # --- the link and the buses, one of each for the whole run --------------------------------
 bench_link_and_buses
-printf 'tx=%s rx=%s seconds=%s rounds=%s cg_seconds=%s\n' "$TX" "$RX" "$SECONDS_PER_ROUND" "$ROUNDS" \
-  "$CG_SECONDS" >"$WORK/setup.txt"
+printf 'tx=%s rx=%s seconds=%s rounds=%s cg_seconds=%s startup_runs=%s\n' "$TX" "$RX" "$SECONDS_PER_ROUND" \
+  "$ROUNDS" "$CG_SECONDS" "$STARTUP_RUNS" >"$WORK/setup.txt"
 
 # Points the helpers of env.sh at revision i's binary and cues.
 use_revision() {
@@ -202,6 +206,43 @@ measure_callgrind() {
   fi
 }
 
+# Revision i's start: instructions to the end of the first paint, then timed starts.
+measure_startup() {
+  local i=$1 short=${SHORT[$1]} x pid dump="" f k out
+  use_revision "$i"
+  bench_xvfb "start-cg-$i"
+  x=${BENCH_PIDS[-1]}
+  bench_start "quorvane-$i-start" "$XDISPLAY" "$BUS_ONLINE" "start-cg-$i" \
+    valgrind --tool=callgrind --dump-instr=no "--dump-after=fw::fltk::FormWindow::draw()" \
+    "--callgrind-out-file=$WORK/start-$i.%p"
+  pid=$PROGRAM_PID
+  for _ in $(seq 300); do
+    for f in "$WORK/start-$i.$pid".1; do [ -f "$f" ] && dump=$f; done
+    [ -n "$dump" ] && break
+    sleep 0.1
+  done
+  sleep 0.5  # the dump is written whole before the program goes on
+  steps_stop "$pid"
+  steps_stop "$x"
+  if [ -n "$dump" ]; then
+    echo "instructions=$(awk '/^summary:/ { print $2 }' "$dump")" >"$WORK/start-$i.tsv"
+  else
+    echo "   $short: no dump at the first paint" >&2
+  fi
+  bench_xvfb "start-$i"
+  x=${BENCH_PIDS[-1]}
+  for ((k = -1; k < STARTUP_RUNS; k++)); do
+    bench_prepare_home "quorvane-$i-start"
+    # shellcheck disable=SC2046
+    out=$(cd "$SOUNDS" && ip netns exec "$NS" $(bench_env "quorvane-$i-start" "$XDISPLAY" "$BUS_ONLINE") \
+      "$PROBE" --kill -- "$QUORVANE" 2>>"$WORK/start-$i.log") || true
+    [ "$k" -ge 0 ] && echo "$out" >>"$WORK/start-$i.tsv"
+    sleep 0.5
+  done
+  steps_stop "$x"
+  echo "   $short: $(head -1 "$WORK/start-$i.tsv" 2>/dev/null) and $STARTUP_RUNS starts"
+}
+
 MEASURED=()
 for i in "${!REVS[@]}"; do
   if [ "${OK[i]}" = 1 ]; then MEASURED+=("$i"); fi
@@ -215,6 +256,12 @@ if [ ${#MEASURED[@]} -gt 0 ]; then
   done
   echo "== callgrind: $CG_SECONDS s of steady state each"
   for i in "${MEASURED[@]}"; do measure_callgrind "$i"; done
+  if [ "$STARTUP_RUNS" -gt 0 ]; then
+    echo "== start-up: instructions to the first paint, $STARTUP_RUNS timed starts each"
+    PROBE=$WORK/startup_probe
+    c++ -O2 -o "$PROBE" "$BENCH_DIR/startup_probe.cpp" -lX11
+    for i in "${MEASURED[@]}"; do measure_startup "$i"; done
+  fi
 fi
 
 echo

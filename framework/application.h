@@ -45,7 +45,10 @@ class Application {
       ref = nullptr;
       throw;
     }
-    owned_.push_back({storage, [](void* p) { static_cast<F*>(p)->~F(); ::operator delete(p); }});
+    owned_.push_back({storage, [](void* p) {
+                        static_cast<F*>(p)->~F();
+                        ::operator delete(p);
+                      }});
   }
   Form* MainForm() const { return mainForm_; }
 

@@ -32,6 +32,8 @@ power the computer off after a call, each behind a ten-second countdown.")
 # (the sound server, NetworkManager, the help opener, the font it draws with) is
 # recommended.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Opened at the first cue rather than linked, so dpkg-shlibdeps does not see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpulse0, libsndfile1")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse, network-manager, xdg-utils, fonts-liberation2")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots from the real program: the status view off line and on line,
-# the settings view, the collapsed strip and both countdowns, each driven by a scenario
-# script and synthetic input in a private X server. The shutdown countdown runs on a
+# the settings view, the collapsed strip and both countdowns, and the on-line and settings
+# views at scale 2 as on a dense screen, each driven by a scenario script and synthetic input
+# in a private X server. The shutdown countdown runs on a
 # private system bus with a mock logind (and a simulated line never powers anything off
 # anyway); it is cancelled before it ends.
 #   scripts/screenshots.sh [path/to/quorvane]    (default: build/app/quorvane)
@@ -26,9 +27,11 @@ trap cleanup EXIT
 # Nothing of the machine's own session: no session bus, a private system bus, no sound.
 export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime DBUS_SESSION_BUS_ADDRESS=disabled:
 export PULSE_SERVER=unix:$work/no-sound-server
+# Unscaled unless a shot asks for its scale.
+unset QUORVANE_SCALE GDK_SCALE
 
 exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset > "$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 2048x1536x24 -nolisten tcp -noreset > "$work/xvfb.log" 2>&1 &
 pids+=($!)
 exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -65,16 +68,21 @@ pointer_away() {
   xdotool mousemove 5 760
   sleep 0.3
 }
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.3; }
+click() { xdotool mousemove --window "$window" $(($1 * scale)) $(($2 * scale)) click 1; sleep 0.3; }
 # count_colour PICTURE HEX X Y W H: pixels of that colour in a rectangle of a picture.
 count_colour() {
   convert "$1" -crop "$5x$6+$3+$4" +repage -depth 8 -format %c histogram:info:- 2>/dev/null |
     awk -v c="#$2" 'toupper($0) ~ toupper(c) { gsub(":", "", $1); n += $1 } END { print n + 0 }'
 }
 grab() { import -window "$window" "$work/grab.png"; }
+# The window's scale: points below are the window's own pixels, multiplied for the screen.
+scale=1
 # Both computers' screens cyan: traffic in both directions at the moment of the capture.
-lit() { grab && [ "$(count_colour "$work/grab.png" 00FFFF 24 32 48 48)" -gt 100 ] &&
-  [ "$(count_colour "$work/grab.png" 00FFFF 216 32 48 48)" -gt 100 ]; }
+lit() {
+  local s=$scale
+  grab && [ "$(count_colour "$work/grab.png" 00FFFF $((24 * s)) $((32 * s)) $((48 * s)) $((48 * s)))" -gt 100 ] &&
+    [ "$(count_colour "$work/grab.png" 00FFFF $((216 * s)) $((32 * s)) $((48 * s)) $((48 * s)))" -gt 100 ]
+}
 black() { grab && [ "$(count_colour "$work/grab.png" 000000 0 0 289 137)" -gt 30000 ]; }
 shot() { pointer_away; import -window "$window" "$out/$1.png"; echo "wrote docs/screenshots/$1.png"; }
 start() {
@@ -110,6 +118,19 @@ click 24 108
 click 100 20
 shot collapsed
 stop
+
+# --- the same call at scale 2, as Xft.dpi 192 or GDK_SCALE=2 give it -------------------------
+scale=2
+QUORVANE_SCALE=2 start "$work/online.txt"
+wait_for 30 caption_is '00:00:0[5-9]"$'
+pointer_away
+wait_for 30 lit
+cp "$work/grab.png" "$out/on-line-2x.png"
+echo "wrote docs/screenshots/on-line-2x.png"
+click 24 108
+shot settings-2x
+stop
+scale=1
 
 # --- the auto-disconnect countdown ----------------------------------------------------------
 # 214748365 minutes make a limit of 12 seconds: the product wraps at 2^32, as the minutes

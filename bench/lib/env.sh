@@ -123,6 +123,7 @@ bench_env() {
   case $name in quorvane*) ;; *) bus="" ;; esac
   local sound=""
   [ "$name" = quorvane-sound ] && sound="PULSE_SERVER=unix:$WORK/pulse/native"
+  [ "$name" = quorvane-pipewire ] && sound="PULSE_SERVER=unix:$WORK/pipewire/runtime/pulse/native"
   mkdir -p "$home"
   runtime=$(mktemp -d "$WORK/runtime-$name.XXXX")
   chmod 700 "$runtime"
@@ -187,6 +188,56 @@ bench_pulse() {
   for _ in $(seq 100); do [ -S "$WORK/pulse/native" ] && return 0; sleep 0.05; done
   echo "the private PulseAudio server did not start (see $WORK/pulse/daemon.log)" >&2
   return 1
+}
+
+# A private PipeWire with its pulse server and a null sink as the default: pipewire,
+# wireplumber (which needs a session bus: a private one) and pipewire-pulse, each with the
+# same runtime directory. None of them reaches the machine's own buses. Sets PIPEWIRE_PIDS
+# (the three ids joined by "+", as proc_sample.py sums them).
+bench_pipewire() {
+  local dir=$WORK/pipewire
+  local runtime=$dir/runtime
+  mkdir -p "$dir/home" "$dir/config" "$runtime"
+  chmod 700 "$runtime"
+  cat >"$dir/session.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$dir</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+  bench_bg "$NS" "$dir/dbus.log" dbus-daemon --config-file="$dir/session.conf" --nofork --print-address=3 \
+    3>"$dir/bus-address"
+  for _ in $(seq 100); do [ -s "$dir/bus-address" ] && break; sleep 0.05; done
+  local pw_env=(env HOME="$dir/home" XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$dir/config"
+    DBUS_SESSION_BUS_ADDRESS="$(head -1 "$dir/bus-address")" DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent)
+  local pids=()
+  bench_bg "$NS" "$dir/pipewire.log" "${pw_env[@]}" pipewire
+  pids+=("${BENCH_PIDS[-1]}")
+  for _ in $(seq 100); do [ -S "$runtime/pipewire-0" ] && break; sleep 0.05; done
+  bench_bg "$NS" "$dir/wireplumber.log" "${pw_env[@]}" wireplumber
+  pids+=("${BENCH_PIDS[-1]}")
+  bench_bg "$NS" "$dir/pipewire-pulse.log" "${pw_env[@]}" pipewire-pulse
+  pids+=("${BENCH_PIDS[-1]}")
+  for _ in $(seq 100); do [ -S "$runtime/pulse/native" ] && break; sleep 0.05; done
+  if [ ! -S "$runtime/pulse/native" ]; then
+    echo "the private PipeWire did not start (see $dir/*.log)" >&2
+    return 1
+  fi
+  local pactl=(in_ns "${pw_env[@]}" pactl --server="unix:$runtime/pulse/native")
+  "${pactl[@]}" load-module module-null-sink sink_name=bench >"$dir/pactl.log" 2>&1 &&
+    "${pactl[@]}" set-default-sink bench >>"$dir/pactl.log" 2>&1 || {
+    echo "the private PipeWire did not take a null sink (see $dir/pactl.log)" >&2
+    return 1
+  }
+  PIPEWIRE_PIDS=$(IFS=+; echo "${pids[*]}")
 }
 
 # Waits until Quorvane's caption carries the on-line clock ("Quorvane v1.0 - 00:00:05").

@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 """Samples programs from /proc over rounds of fixed length and writes what it saw as JSON.
 
-    proc_sample.py --seconds 60 --rounds 3 --out rounds.json NAME=PID [NAME=PID ...]
+    proc_sample.py --seconds 60 --rounds 3 --out rounds.json NAME=PID[+PID...] [NAME=PID ...]
 
 For each round and program: CPU as utime+stime of all threads (/proc/PID/stat, clock
 ticks) and as the scheduler's exact run time (/proc/PID/task/*/schedstat), wakeups as
 voluntary plus involuntary context switches of every thread (/proc/PID/task/*/status),
-and at the end of the round RSS and PSS from /proc/PID/smaps_rollup. The sampler reads
-only at the start and the end of a round, so it adds nothing to what it measures.
+and at the end of the round RSS and PSS from /proc/PID/smaps_rollup. A NAME given several
+ids joined by "+" (a server made of several processes) gets the sums over them. The sampler
+reads only at the start and the end of a round, so it adds nothing to what it measures.
 """
 import argparse
 import json
@@ -23,7 +24,16 @@ def read(path):
         return f.read()
 
 
-def snapshot(pid):
+def snapshot(pids):
+    total = {"cpu_ticks": 0, "run_ns": 0, "switches": 0}
+    for pid in pids.split("+"):
+        for key, value in snapshot_one(pid).items():
+            total[key] += value
+    total["time"] = time.monotonic()
+    return total
+
+
+def snapshot_one(pid):
     stat = read(f"/proc/{pid}/stat")
     fields = stat[stat.rindex(")") + 2:].split()
     # Fields 14 and 15 of the line (utime, stime) sum all threads of the process.
@@ -37,15 +47,17 @@ def snapshot(pid):
                     switches += int(line.split()[1])
         except FileNotFoundError:
             pass  # a thread that ended in between
-    return {"time": time.monotonic(), "cpu_ticks": cpu_ticks, "run_ns": run_ns, "switches": switches}
+    return {"cpu_ticks": cpu_ticks, "run_ns": run_ns, "switches": switches}
 
 
-def memory(pid):
+def memory(pids):
     values = {}
-    for line in read(f"/proc/{pid}/smaps_rollup").splitlines():
-        parts = line.split()
-        if len(parts) >= 2 and parts[0] in ("Rss:", "Pss:"):
-            values[parts[0][:-1].lower() + "_kb"] = int(parts[1])
+    for pid in pids.split("+"):
+        for line in read(f"/proc/{pid}/smaps_rollup").splitlines():
+            parts = line.split()
+            if len(parts) >= 2 and parts[0] in ("Rss:", "Pss:"):
+                key = parts[0][:-1].lower() + "_kb"
+                values[key] = values.get(key, 0) + int(parts[1])
     return values
 
 
@@ -76,9 +88,10 @@ def main():
     programs = dict(p.split("=", 1) for p in args.programs)
     rounds = []
     for i in range(args.rounds):
-        for name, pid in programs.items():
-            if not os.path.exists(f"/proc/{pid}"):
-                sys.exit(f"proc_sample: {name} (pid {pid}) is no longer running")
+        for name, pids in programs.items():
+            for pid in pids.split("+"):
+                if not os.path.exists(f"/proc/{pid}"):
+                    sys.exit(f"proc_sample: {name} (pid {pid}) is no longer running")
         rounds.append(one_round(programs, args.seconds))
         print(f"  round {i + 1}/{args.rounds} done", file=sys.stderr)
     with open(args.out, "w") as f:

@@ -11,12 +11,22 @@ import statistics
 import sys
 
 TICK = {"quorvane": "70/100/1000 ms", "wmnet": "70 ms", "xosview": "100 ms", "gkrellm": "100 ms",
-        "quorvane-seeking": "1500 ms", "quorvane-sound": "70/100/1000 ms", "pulseaudio": "—"}
+        "quorvane-seeking": "1500 ms", "quorvane-sound": "70/100/1000 ms", "pulseaudio": "—",
+        "quorvane-pipewire": "70/100/1000 ms", "pipewire": "—"}
 LABEL = {"quorvane": "Quorvane, on line (no sound server)", "wmnet": "wmnet -d 70000",
          "xosview": "xosview, net meter", "gkrellm": "gkrellm, ppp0 only",
-         "quorvane-seeking": "Quorvane, seeking", "quorvane-sound": "Quorvane, on line, clicks played",
-         "pulseaudio": "PulseAudio server playing those clicks"}
-ORDER = ("quorvane", "wmnet", "xosview", "gkrellm", "quorvane-seeking", "quorvane-sound", "pulseaudio")
+         "quorvane-seeking": "Quorvane, seeking",
+         "quorvane-sound": "Quorvane, on line, clicks played to PulseAudio",
+         "pulseaudio": "PulseAudio server playing those clicks",
+         "quorvane-pipewire": "Quorvane, on line, clicks played to PipeWire",
+         "pipewire": "PipeWire (pipewire + pipewire-pulse + wireplumber) playing those clicks"}
+ORDER = ("quorvane", "wmnet", "xosview", "gkrellm", "quorvane-seeking", "quorvane-sound", "pulseaudio",
+         "quorvane-pipewire", "pipewire")
+# The sound rows: the program playing its clicks, and the server that plays them.
+SOUND_PAIRS = (("PulseAudio", "quorvane-sound", "pulseaudio"), ("PipeWire", "quorvane-pipewire", "pipewire"))
+# When each Xlib peer's window first shows what it draws: its first paint, except wmnet's,
+# whose window stays one flat colour until its first chart update, so its map counts.
+XLIB_PEER_FIRST_FRAME = {"wmnet": "map_ms", "xosview": "paint_ms"}
 
 
 def key_values(path):
@@ -137,6 +147,25 @@ def main():
         check("PSS alone < 7 MB", q["pss_alone_mb"] < 7, f"{q['pss_alone_mb']:.1f} MB")
     if q.get("paint_ms") is not None:
         check("first paint < 40 ms", q["paint_ms"] < 40, f"{q['paint_ms']:.1f} ms")
+        frames = {p: row[p].get(m) for p, m in XLIB_PEER_FIRST_FRAME.items() if row.get(p, {}).get(m)}
+        if frames:
+            fastest = min(frames, key=frames.get)
+            x = q["paint_ms"] / frames[fastest]
+            check("first paint <= 2.5 x the fastest Xlib peer's", x <= 2.5,
+                  f"{x:.2f} x ({q['paint_ms']:.1f} ms; {fastest} {frames[fastest]:.1f} ms, "
+                  + ", ".join(f"{p} {v:.1f} ms" for p, v in frames.items() if p != fastest) + ")")
+    for server, program, server_row in SOUND_PAIRS:
+        p, srv = row.get(program, {}), row.get(server_row, {})
+        if p.get("wakeups_per_s") is not None:
+            check(f"clicks to {server}: Quorvane wakeups <= 20/s", p["wakeups_per_s"] <= 20,
+                  f"{p['wakeups_per_s']:.1f}/s")
+        if srv.get("wakeups_per_s") is not None:
+            check(f"clicks to {server}: the server's wakeups <= 40/s", srv["wakeups_per_s"] <= 40,
+                  f"{srv['wakeups_per_s']:.1f}/s")
+        if p.get("sched_cpu_percent") is not None and srv.get("sched_cpu_percent") is not None:
+            both = p["sched_cpu_percent"] + srv["sched_cpu_percent"]
+            check(f"clicks to {server}: Quorvane + server CPU <= 0.6 % of a core (scheduler run time)", both <= 0.6,
+                  f"{both:.3f} % ({p['sched_cpu_percent']:.3f} + {srv['sched_cpu_percent']:.3f})")
     soak = os.path.join(work, "soak.txt")
     if os.path.exists(soak):
         m = re.search(r"RSS after 1 hour (\d+) kB, after ([\d.]+) days (\d+) kB: ([-+\d.]+) %", open(soak).read())

@@ -5,8 +5,9 @@ order given, medians over the rounds that measured it, "—" where nothing was m
     steps_report.py WORK
 
 WORK holds manifest.tsv (index, short sha, subject), setup.txt, round-R-I.json (one round of
-proc_sample.py with "online" and "seeking" entries) and callgrind-I.tsv (seconds=,
-instructions=, calls= as callgrind_summary.py prints them).
+proc_sample.py with "online" and "seeking" entries), callgrind-I.tsv (seconds=,
+instructions=, calls= as callgrind_summary.py prints them) and start-I.tsv (instructions= to
+the first paint, then one line of the start-up probe per timed start).
 """
 import glob
 import json
@@ -64,6 +65,21 @@ def per_tick(work, index):
     return int(values["instructions"]) / int(values["calls"]), int(values["calls"])
 
 
+def startup_cells(work, index):
+    """Instructions from exec to the end of the first paint, and the median first paint of
+    the timed starts (start-I.tsv: one instructions= line, then the probe's lines)."""
+    path = os.path.join(work, f"start-{index}.tsv")
+    instructions, paints = None, []
+    if os.path.exists(path):
+        for line in open(path):
+            values = key_values(line)
+            if "instructions" in values and values["instructions"]:
+                instructions = int(values["instructions"])
+            if "paint_ms" in values and float(values["paint_ms"]) >= 0:
+                paints.append(float(values["paint_ms"]))
+    return [fmt(instructions, 0), fmt(median(paints), 1)]
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -78,7 +94,7 @@ def main():
               f"under callgrind, divided by the Timer1 ticks it counted. CPU is the sum over all threads.")
         print()
     header = ["revision", "wake-ups/s on line", "CPU % (scheduler)", "CPU % (utime+stime)",
-              "instructions per tick", "wake-ups/s seeking"]
+              "instructions per tick", "wake-ups/s seeking", "instructions to first paint", "first paint, ms"]
     print("| " + " | ".join(header) + " |")
     print("|" + "---|" * len(header))
     notes = []
@@ -89,7 +105,7 @@ def main():
         cells = [label(short, subject), fmt(metric(rounds, "online", "wakeups_per_s"), 1),
                  fmt(metric(rounds, "online", "sched_cpu_percent"), 3),
                  fmt(metric(rounds, "online", "cpu_percent"), 2), fmt(instructions, 0),
-                 fmt(metric(rounds, "seeking", "wakeups_per_s"), 2)]
+                 fmt(metric(rounds, "seeking", "wakeups_per_s"), 2)] + startup_cells(work, index)
         print("| " + " | ".join(cells) + " |")
         wanted = int(setup.get("rounds", 0))
         if rounds and len(online) < wanted:

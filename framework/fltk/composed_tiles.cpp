@@ -7,7 +7,7 @@
 
 namespace fw::fltk {
 
-ComposedTiles::ComposedTiles() {
+ComposedTiles::ComposedTiles(int scale) : scale_(scale) {
   tiles_.reserve(kCapacity);
 }
 
@@ -45,7 +45,7 @@ unsigned long ComposedTiles::Make(const Rect& area, const PaintRecorder& steps) 
       tile->pixmap = 0;
     }
   }
-  if (!tile->pixmap) tile->pixmap = fl_create_offscreen(area.width, area.height);
+  if (!tile->pixmap) tile->pixmap = fl_create_offscreen(area.width * scale_, area.height * scale_);
   tile->area = area;
   tile->digest = steps.Digest();
   tile->steps = steps.Steps();  // the vector's room is kept, so a reused tile takes no heap

@@ -17,7 +17,8 @@ class ComposedTiles {
   static constexpr int kMaxPixels = 96 * 64;
   static constexpr std::size_t kCapacity = 24;
 
-  ComposedTiles();
+  // Tiles of a scaled window hold each of the form's pixels as scale x scale pixels.
+  explicit ComposedTiles(int scale = 1);
   ~ComposedTiles();
   ComposedTiles(const ComposedTiles&) = delete;
   ComposedTiles& operator=(const ComposedTiles&) = delete;
@@ -27,7 +28,7 @@ class ComposedTiles {
   }
   // The pixmap that shows exactly what `steps` draw in `area`, or 0 when none is kept.
   unsigned long Find(const Rect& area, const PaintRecorder& steps);
-  // Keeps `steps` for `area` and returns the pixmap, of the area's size, to compose them
+  // Keeps `steps` for `area` and returns the pixmap, of the area's scaled size, to compose them
   // into; the least recently used tile makes room. Call while FLTK draws (it creates the
   // pixmap for the window's screen). Returns 0 if no pixmap could be made.
   unsigned long Make(const Rect& area, const PaintRecorder& steps);
@@ -44,6 +45,7 @@ class ComposedTiles {
   };
   std::vector<Tile> tiles_;
   std::uint64_t clock_ = 0;
+  int scale_;
 };
 
 }  // namespace fw::fltk

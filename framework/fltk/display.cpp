@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 namespace fw::fltk {
 namespace {
@@ -16,6 +17,62 @@ int ReportXError(Display* display, XErrorEvent* e) {
   XGetErrorText(display, e->error_code, text, sizeof text);
   std::fprintf(stderr, "quorvane: X request %d failed: %s\n", e->request_code, text);
   return 0;
+}
+
+// The atoms FLTK interns one by one as it opens the display, and those the window and its
+// placement use: each XInternAtom is a round trip to the server. Asked for together first,
+// they are all in Xlib's atom cache and FLTK's requests are answered from there. A name FLTK
+// no longer asks for costs nothing; one it adds goes to the server as before.
+constexpr const char* kAtoms[] = {
+    "WM_DELETE_WINDOW",
+    "WM_PROTOCOLS",
+    "_MOTIF_WM_HINTS",
+    "TARGETS",
+    "CLIPBOARD",
+    "TIMESTAMP",
+    "PRIMARY_TIMESTAMP",
+    "CLIPBOARD_TIMESTAMP",
+    "XdndAware",
+    "XdndSelection",
+    "XdndEnter",
+    "XdndTypeList",
+    "XdndPosition",
+    "XdndLeave",
+    "XdndDrop",
+    "XdndStatus",
+    "XdndActionCopy",
+    "XdndFinished",
+    "text/uri-list",
+    "text/plain;charset=UTF-8",
+    "text/plain;charset=utf-8",
+    "text/plain",
+    "TEXT",
+    "COMPOUND_TEXT",
+    "UTF8_STRING",
+    "image/bmp",
+    "image/png",
+    "INCR",
+    "_NET_WM_PID",
+    "_NET_WM_NAME",
+    "_NET_WM_ICON_NAME",
+    "_NET_SUPPORTING_WM_CHECK",
+    "_NET_WM_STATE",
+    "_NET_WM_STATE_FULLSCREEN",
+    "_NET_WM_FULLSCREEN_MONITORS",
+    "_NET_WORKAREA",
+    "_NET_WM_ICON",
+    "_NET_ACTIVE_WINDOW",
+    "_NET_CLIENT_LIST",
+    "_NET_FRAME_EXTENTS",
+    "_NET_REQUEST_FRAME_EXTENTS",
+    "_NET_SUPPORTED",
+    "_NET_WM_STATE_ABOVE",
+};
+
+void InternAtomsTogether(Display* display) {
+  constexpr int kCount = static_cast<int>(std::size(kAtoms));
+  Atom atoms[kCount];
+  XInternAtoms(display, const_cast<char**>(kAtoms), kCount, False, atoms);
 }
 
 }  // namespace
@@ -38,6 +95,7 @@ void OpenDisplay() {
   Display* display = XOpenDisplay(nullptr);
   if (display) {
     XSetErrorHandler(ReportXError);
+    InternAtomsTogether(display);
     fl_open_display(display);
   }
   std::setlocale(LC_CTYPE, "");

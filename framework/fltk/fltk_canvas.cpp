@@ -10,13 +10,24 @@
 
 namespace fw::fltk {
 
-PixmapCache::PixmapCache() = default;
+PixmapCache::PixmapCache(int scale) : scale_(scale) {}
 PixmapCache::~PixmapCache() = default;
 
 Fl_Pixmap& PixmapCache::Get(Xpm picture) {
-  auto& slot = pixmaps_[picture];
-  if (!slot) slot = std::make_unique<Fl_Pixmap>(picture);
-  return *slot;
+  Entry& slot = pixmaps_[picture];
+  if (!slot.pixmap) {
+    if (scale_ > 1) slot.enlarged = std::make_unique<EnlargedXpm>(picture, scale_);
+    // A picture that cannot be enlarged is shown at its own size rather than not at all.
+    slot.pixmap =
+        std::make_unique<Fl_Pixmap>(slot.enlarged && slot.enlarged->Data() ? slot.enlarged->Data() : picture);
+  }
+  return *slot.pixmap;
+}
+
+void PixmapCache::SetScale(int scale) {
+  if (scale == scale_) return;
+  pixmaps_.clear();
+  scale_ = scale;
 }
 
 void FltkCanvas::PushClip(const Rect& r) {
@@ -38,7 +49,12 @@ void FltkCanvas::PopClip() {
 void FltkCanvas::FillRect(const Rect& r, Color c) {
   const Rect a = r.Intersect(Clip());
   if (a.Empty()) return;
-  fl_rectf(a.left - originX_, a.top - originY_, a.width, a.height, c.r, c.g, c.b);
+  if (scale_ == 1) {
+    fl_rectf(a.left - originX_, a.top - originY_, a.width, a.height, c.r, c.g, c.b);
+    return;
+  }
+  fl_rectf((a.left - originX_) * scale_, (a.top - originY_) * scale_, a.width * scale_, a.height * scale_,
+           c.r, c.g, c.b);
 }
 
 void FltkCanvas::DrawLine(int x1, int y1, int x2, int y2, Color c) {
@@ -52,25 +68,42 @@ void FltkCanvas::DrawPicture(Xpm picture, int x, int y) {
   if (!picture) return;
   Fl_Pixmap& pixmap = pixmaps_.Get(picture);
   // Only the part inside the clip is copied, straight from the picture's own offset.
-  const Rect a = Rect{x, y, pixmap.w(), pixmap.h()}.Intersect(Clip());
+  if (scale_ == 1) {
+    const Rect a = Rect{x, y, pixmap.w(), pixmap.h()}.Intersect(Clip());
+    if (a.Empty()) return;
+    pixmap.draw(a.left - originX_, a.top - originY_, a.width, a.height, a.left - x, a.top - y);
+    return;
+  }
+  const int s = scale_;
+  const Rect a = Rect{x, y, pixmap.w() / s, pixmap.h() / s}.Intersect(Clip());
   if (a.Empty()) return;
-  pixmap.draw(a.left - originX_, a.top - originY_, a.width, a.height, a.left - x, a.top - y);
+  pixmap.draw((a.left - originX_) * s, (a.top - originY_) * s, a.width * s, a.height * s, (a.left - x) * s,
+              (a.top - y) * s);
 }
 
 void FltkCanvas::DrawText(const Rect& box, std::string_view text, const Font& font, Alignment align) {
   if (text.empty() || box.Empty()) return;
   FontTable& fonts = FontTable::Instance();
-  fonts.Select(font);
+  const int s = scale_;
+  if (s == 1) {
+    fonts.Select(font);
+  } else {
+    Font scaled = font;
+    scaled.pixelHeight *= s;
+    fonts.Select(scaled);
+  }
   const std::string utf8 = AnsiToUtf8(text);
   const int n = static_cast<int>(utf8.size());
-  int x = box.left - originX_;
-  if (align == Alignment::Center) x += (box.width - static_cast<int>(fl_width(utf8.data(), n))) / 2;
+  // Centred in screen pixels, so a scaled text sits exactly in the middle of its box.
+  int x = (box.left - originX_) * s;
+  if (align == Alignment::Center) x += (box.width * s - static_cast<int>(fl_width(utf8.data(), n))) / 2;
   // Top-aligned: the line's cell starts at the box's top, so the baseline lies one
   // ascent below it.
-  const int baseline = box.top - originY_ + fl_height() - fl_descent();
+  const int baseline = (box.top - originY_) * s + fl_height() - fl_descent();
   fl_color(font.color.r, font.color.g, font.color.b);
   const Rect clip = Clip();
-  fl_push_clip(clip.left - originX_, clip.top - originY_, std::max(clip.width, 0), std::max(clip.height, 0));
+  fl_push_clip((clip.left - originX_) * s, (clip.top - originY_) * s, std::max(clip.width, 0) * s,
+               std::max(clip.height, 0) * s);
   fl_draw(utf8.data(), n, x, baseline);
   fl_pop_clip();
 }
@@ -80,11 +113,17 @@ void FltkCanvas::DrawFocusRect(const Rect& r) {
   // The dotted focus frame: every other pixel of the outline.
   fl_color(0, 0, 0);
   const int right = r.Right() - 1, bottom = r.Bottom() - 1;
+  const int s = scale_;
   auto dot = [&](int x, int y) {
-    if ((x - r.left + y - r.top) % 2 == 0) fl_point(x - originX_, y - originY_);
+    if ((x - r.left + y - r.top) % 2 != 0) return;
+    if (s == 1)
+      fl_point(x - originX_, y - originY_);
+    else
+      fl_rectf((x - originX_) * s, (y - originY_) * s, s, s);
   };
   const Rect clip = Clip();
-  fl_push_clip(clip.left - originX_, clip.top - originY_, std::max(clip.width, 0), std::max(clip.height, 0));
+  fl_push_clip((clip.left - originX_) * s, (clip.top - originY_) * s, std::max(clip.width, 0) * s,
+               std::max(clip.height, 0) * s);
   for (int x = r.left; x <= right; ++x) dot(x, r.top), dot(x, bottom);
   for (int y = r.top + 1; y < bottom; ++y) dot(r.left, y), dot(right, y);
   fl_pop_clip();

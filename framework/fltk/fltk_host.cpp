@@ -8,6 +8,8 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "framework/application.h"
 #include "framework/fltk/display.h"
 #include "framework/fltk/fltk_canvas.h"
@@ -15,6 +17,7 @@
 #include "framework/fltk/form_window.h"
 #include "framework/fltk/message_box_window.h"
 #include "framework/fltk/popup_menu.h"
+#include "framework/fltk/scale.h"
 #include "framework/fltk/window_manager.h"
 #include "framework/fltk/xpm_rgba.h"
 #include "framework/form.h"
@@ -22,6 +25,10 @@
 namespace fw {
 
 using fltk::FontTable;
+
+namespace {
+constexpr int kHintFontSize = 11;
+}  // namespace
 
 FltkHost::FltkHost(FltkHostOptions options)
     : options_(std::move(options)),
@@ -32,7 +39,7 @@ FltkHost::FltkHost(FltkHostOptions options)
   Fl_Tooltip::delay(0.5f);
   Fl_Tooltip::hoverdelay(0.1f);
   Fl_Tooltip::font(static_cast<Fl_Font>(FontTable::Instance().Slot("MS Sans Serif", false)));
-  Fl_Tooltip::size(11);
+  Fl_Tooltip::size(kHintFontSize);
   Fl_Tooltip::color(fl_rgb_color(255, 255, 225));
   Fl_Tooltip::textcolor(FL_BLACK);
   timerFd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
@@ -79,20 +86,41 @@ void FltkHost::ApplyIcon() {
   if (window_) window_->icon(iconImage_.get());
 }
 
+int FltkHost::Scale() {
+  if (scale_ == 0) {
+    fltk::OpenDisplay();
+    SetScale(options_.scale > 0 ? std::min(options_.scale, fltk::kMaxScale) : fltk::DesktopScale());
+  }
+  return scale_;
+}
+
+void FltkHost::SetScale(int scale) {
+  scale_ = scale;
+  pixmaps_->SetScale(scale);
+  boxes_->SetScale(scale);
+  Fl_Tooltip::size(kHintFontSize * scale);
+}
+
 void FltkHost::Show(Application& app) {
   app_ = &app;
   boxes_->Attach(&app);
   Form* form = app.MainForm();
   if (window_ || !form) return;
   fltk::OpenDisplay();
-  window_ = std::make_unique<fltk::FormWindow>(*form, *pixmaps_, options_.xclass);
-  ApplyIcon();
   // Placed as designed: the window manager is asked beforehand which frame it will draw, so
   // the frame's outer corner lands at the form's Left and Top.
-  frame_ = fltk::RequestFrameExtents(form->ClientWidth(), form->ClientHeight());
+  const int wanted = Scale();
+  frame_ = fltk::RequestFrameExtents(form->ClientWidth() * wanted, form->ClientHeight() * wanted);
+  int sx, sy, sw, sh;
+  Fl::screen_xywh(sx, sy, sw, sh, 0);
+  const int fitting = fltk::FittingScale(wanted, form->ClientWidth(), form->ClientHeight(), frame_, sw, sh);
+  if (fitting != wanted) SetScale(fitting);
+  window_ = std::make_unique<fltk::FormWindow>(*form, *pixmaps_, options_.xclass);
+  ApplyIcon();
   placementChecked_ = false;
   Fl::add_system_handler(OnSystemEvent, this);
-  fltk::ShowAt(*window_, form->Left(), form->Top(), frame_, form->GetFormStyle() == FormStyle::fsStayOnTop);
+  fltk::ShowAt(*window_, form->Left() * scale_, form->Top() * scale_, frame_,
+               form->GetFormStyle() == FormStyle::fsStayOnTop);
   window_->make_current();
   fltk::SuppressGraphicsExposures();
   ProgramTimeout();
@@ -111,7 +139,7 @@ int FltkHost::OnSystemEvent(void* xevent, void* self) {
   host->frame_ = real;
   if (real.left != promised.left || real.top != promised.top) {
     const Form& form = host->window_->GetForm();
-    fltk::MoveTo(*host->window_, form.Left(), form.Top(), real);
+    fltk::MoveTo(*host->window_, form.Left() * host->scale_, form.Top() * host->scale_, real);
   }
   return 0;  // FLTK goes on with the event as usual
 }
@@ -168,27 +196,43 @@ void FltkHost::Raise() {
 }
 
 int FltkHost::TextWidth(const Font& font, std::string_view text) {
-  return FontTable::Instance().TextWidth(font, text);
+  const int s = Scale();
+  if (s == 1) return FontTable::Instance().TextWidth(font, text);
+  // Measured as it will be drawn; the form's pixels that hold the whole of it.
+  Font scaled = font;
+  scaled.pixelHeight *= s;
+  return (FontTable::Instance().TextWidth(scaled, text) + s - 1) / s;
 }
 
 int FltkHost::ScreenWidth() {
   int x, y, w, h;
   fltk::OpenDisplay();
   Fl::screen_xywh(x, y, w, h, 0);  // the whole screen, panels included: centring ignores the work area
-  return w;
+  return w / Scale();
 }
 
 int FltkHost::ScreenHeight() {
   int x, y, w, h;
   fltk::OpenDisplay();
   Fl::screen_xywh(x, y, w, h, 0);
-  return h;
+  return h / Scale();
 }
 
-FrameExtents FltkHost::Frame() {
+FrameExtents FltkHost::ScreenFrame() {
   FrameExtents f;
   if (window_ && window_->shown() && fltk::ReadFrameExtents(*window_, f)) frame_ = f;
   return frame_;
+}
+
+FrameExtents FltkHost::Frame() {
+  const FrameExtents f = ScreenFrame();
+  const int s = Scale();
+  if (s == 1) return f;
+  // The frame is the window manager's and not scaled. In the form's pixels each side's sum
+  // is rounded to the nearest, so that centring counts the frame as nearly as they can.
+  auto form = [s](int v) { return (v + s / 2) / s; };
+  const int left = form(f.left), top = form(f.top);
+  return {left, form(f.left + f.right) - left, top, form(f.top + f.bottom) - top};
 }
 
 void FltkHost::Invalidate(Form& form, const Rect& r) {
@@ -217,10 +261,10 @@ void FltkHost::WindowChanged(Form& form, WindowProperty what) {
       break;
     case WindowProperty::ClientHeight:
       // Only the height changes; with static gravity the top edge stays where it is.
-      window_->size(window_->w(), form.ClientHeight());
+      window_->size(window_->w(), form.ClientHeight() * scale_);
       break;
     case WindowProperty::Position:
-      fltk::MoveTo(*window_, form.Left(), form.Top(), Frame());
+      fltk::MoveTo(*window_, form.Left() * scale_, form.Top() * scale_, ScreenFrame());
       break;
     case WindowProperty::FormStyle:
       fltk::SetAbove(*window_, form.GetFormStyle() == FormStyle::fsStayOnTop);
@@ -232,7 +276,7 @@ void FltkHost::WindowChanged(Form& form, WindowProperty what) {
 
 int FltkHost::ShowPopup(Form& form, PopupMenu& menu, int x, int y) {
   if (!window_ || &window_->GetForm() != &form) return -1;
-  return fltk::ShowPopupMenu(*window_, menu, x, y);
+  return fltk::ShowPopupMenu(*window_, menu, x * scale_, y * scale_, scale_);
 }
 
 void FltkHost::HintChanged(Form& form, const std::string& hint, const Rect& area) {

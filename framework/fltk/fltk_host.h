@@ -26,6 +26,9 @@ class PixmapCache;
 struct FltkHostOptions {
   // The X class of the main window; both halves of WM_CLASS carry it.
   std::string xclass;
+  // Screen pixels per pixel of the forms; 0 takes it from the desktop's settings. Either
+  // way a window that would not fit on the screen is shown at the largest factor that fits.
+  int scale = 0;
 };
 
 class FltkHost : public Host {
@@ -49,6 +52,8 @@ class FltkHost : public Host {
   unsigned long WindowId() const;
   // Brings the shown main window up: restored if minimised, raised above its peers.
   void Raise();
+  // Screen pixels per pixel of the forms, decided at the first need (opens the display).
+  int Scale();
 
   // Host
   void Attached(Application& app) override;
@@ -79,8 +84,12 @@ class FltkHost : public Host {
   void ProgramTimeout();
   void ApplyIcon();
   void HideWindow();
+  void SetScale(int scale);
+  // The frame around the main window in screen pixels; Frame() gives it in the form's.
+  FrameExtents ScreenFrame();
 
   FltkHostOptions options_;
+  int scale_ = 0;  // 0 until decided
   Application* app_ = nullptr;
   std::unique_ptr<fltk::PixmapCache> pixmaps_;
   std::unique_ptr<fltk::FltkMessageBoxes> boxes_;
@@ -88,7 +97,7 @@ class FltkHost : public Host {
   fltk::XpmLines icon_;
   std::vector<unsigned char> iconPixels_;  // the icon's RGBA pixels, which iconImage_ shows
   std::unique_ptr<Fl_RGB_Image> iconImage_;
-  FrameExtents frame_;
+  FrameExtents frame_;  // in screen pixels
   // The window was placed with the frame the window manager promised; once it reports the
   // real one, the place is checked once more.
   bool placementChecked_ = false;

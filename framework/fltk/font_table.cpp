@@ -11,6 +11,7 @@
 #include <deque>
 
 #include "framework/fltk/display.h"
+#include "framework/fltk/font_config.h"
 
 namespace fw::fltk {
 
@@ -28,6 +29,7 @@ const char* KeepName(std::string name) {
 }
 
 bool FontconfigHasFamily(const char* family) {
+  InitFontconfig();
   if (!FcInit()) return false;
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));

@@ -55,7 +55,11 @@ void SuppressGraphicsExposures() {
 }
 
 FormWindow::FormWindow(Form& form, PixmapCache& pixmaps, const std::string& xclassName)
-    : Fl_Double_Window(form.ClientWidth(), form.ClientHeight()), form_(form), canvas_(pixmaps) {
+    : Fl_Double_Window(form.ClientWidth() * pixmaps.Scale(), form.ClientHeight() * pixmaps.Scale()),
+      form_(form),
+      scale_(pixmaps.Scale()),
+      canvas_(pixmaps),
+      tiles_(pixmaps.Scale()) {
   end();
   xclass(xclassName.c_str());
   // A fixed client size: FLTK then tells the window manager that the window can be neither
@@ -108,7 +112,12 @@ void FormWindow::SetHint(const std::string& hint, const Rect& area) {
   hintSlot_ ^= 1;
   hints_[hintSlot_] = LiteralTooltip(hint);
   hintArea_ = area;
-  Fl_Tooltip::enter_area(this, area.left, area.top, area.width, area.height, hints_[hintSlot_].c_str());
+  EnterHintArea(hints_[hintSlot_].c_str());
+}
+
+void FormWindow::EnterHintArea(const char* text) {
+  Fl_Tooltip::enter_area(this, hintArea_.left * scale_, hintArea_.top * scale_, hintArea_.width * scale_,
+                         hintArea_.height * scale_, text);
 }
 
 void FormWindow::OnClose(Fl_Widget*, void* self) {
@@ -127,9 +136,7 @@ void FormWindow::DeliverMove(int x, int y) {
   // FLTK took the tooltip away by itself (another window had it); the form's hint still
   // holds, so it comes back when the pointer moves.
   const std::string& hint = hints_[hintSlot_];
-  if (!hint.empty() && Fl_Tooltip::current() != this)
-    Fl_Tooltip::enter_area(this, hintArea_.left, hintArea_.top, hintArea_.width, hintArea_.height,
-                           hint.c_str());
+  if (!hint.empty() && Fl_Tooltip::current() != this) EnterHintArea(hint.c_str());
 }
 
 void FormWindow::hide() {
@@ -152,7 +159,7 @@ bool FormWindow::IsDoubleClick() {
 }
 
 int FormWindow::handle(int event) {
-  const int x = Fl::event_x(), y = Fl::event_y();
+  const int x = ToForm(Fl::event_x()), y = ToForm(Fl::event_y());
   switch (event) {
     case FL_ENTER:
     case FL_MOVE:

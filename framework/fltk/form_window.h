@@ -1,7 +1,8 @@
 #pragma once
 // The FLTK top-level window that shows one form: it paints the form into its back buffer
 // for the damaged area only, turns FLTK's pointer and key events into the form's input,
-// and keeps the hint under the pointer in FLTK's tooltip.
+// and keeps the hint under the pointer in FLTK's tooltip. On a scaled window every pixel
+// of the form is a square of scale x scale screen pixels; the form sees its own pixels only.
 #include <FL/Fl_Double_Window.H>
 
 #include <climits>
@@ -24,10 +25,12 @@ void SuppressGraphicsExposures();
 
 class FormWindow : public Fl_Double_Window {
  public:
+  // The pixmap cache's scale is the window's.
   FormWindow(Form& form, PixmapCache& pixmaps, const std::string& xclassName);
   ~FormWindow() override;
 
   Form& GetForm() const { return form_; }
+  int Scale() const { return scale_; }
   // The caption and the icon name (the application title; empty: the caption).
   void SetTitles(const std::string& caption, const std::string& iconName);
   // The hint for an area of the client (empty: none).
@@ -52,8 +55,13 @@ class FormWindow : public Fl_Double_Window {
   // Records what the form draws in the area; the tile that shows exactly that, or 0.
   unsigned long RecordArea(const Rect& area);
   void PaintArea(const Rect& area);
+  // A screen-pixel coordinate of the window as the form's, rounded towards minus infinity
+  // (a captured pointer may lie left of or above the window).
+  int ToForm(int v) const { return v >= 0 ? v / scale_ : -((scale_ - 1 - v) / scale_); }
+  void EnterHintArea(const char* text);
 
   Form& form_;
+  const int scale_;
   FltkCanvas canvas_;
   PaintRecorder recorder_;
   ComposedTiles tiles_;

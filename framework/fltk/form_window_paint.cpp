@@ -12,7 +12,7 @@
 namespace fw::fltk {
 
 void FormWindow::Damage(const Rect& r) {
-  const Rect a = r.Intersect({0, 0, w(), h()});
+  const Rect a = r.Intersect({0, 0, w() / scale_, h() / scale_});
   if (a.Empty()) return;
   // FLTK is told only that the form wants a repaint: a damaged region would be built,
   // grown and sent to the X server as the clip, while draw() takes its areas from here.
@@ -42,7 +42,13 @@ void FormWindow::draw() {
   if (count == 0) {
     int cx, cy, cw, ch;
     fl_clip_box(0, 0, w(), h(), cx, cy, cw, ch);
-    whole = {cx, cy, cw, ch};
+    if (scale_ == 1) {
+      whole = {cx, cy, cw, ch};
+    } else {
+      // The form's pixels that cover the screen pixels to be drawn.
+      const int left = cx / scale_, top = cy / scale_;
+      whole = {left, top, (cx + cw + scale_ - 1) / scale_ - left, (cy + ch + scale_ - 1) / scale_ - top};
+    }
   }
   damageCount_ = 0;
   // The canvas clips to each area itself (Form::Paint pushes it first). FLTK's clip is
@@ -72,7 +78,8 @@ void FormWindow::PaintArea(const Rect& area) {
     fl_end_offscreen();
   }
   if (tile) {
-    fl_copy_offscreen(area.left, area.top, area.width, area.height, tile, 0, 0);
+    const int s = scale_;
+    fl_copy_offscreen(area.left * s, area.top * s, area.width * s, area.height * s, tile, 0, 0);
     return;
   }
   recorder_.Replay(canvas_);
@@ -99,9 +106,10 @@ void FormWindow::PaintComposed() {
       damaged_[left++] = area;
       continue;
     }
+    const int s = scale_;
     for (Window target : {x->other_xid, x->xid})
-      XCopyArea(fl_display, tile, target, static_cast<GC>(copyGc_), 0, 0, area.width, area.height, area.left,
-                area.top);
+      XCopyArea(fl_display, tile, target, static_cast<GC>(copyGc_), 0, 0, area.width * s, area.height * s,
+                area.left * s, area.top * s);
   }
   damageCount_ = left;
   if (left == 0) clear_damage();

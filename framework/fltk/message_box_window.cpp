@@ -18,10 +18,9 @@ namespace fw::fltk {
 
 namespace {
 
-constexpr int kMargin = 12;
-constexpr int kIcon = 32;
-constexpr int kButtonW = 75, kButtonH = 23;
-const Font kBoxFont{};  // the default: "MS Sans Serif", 11 pixels, regular
+constexpr int kDesignMargin = 12;
+constexpr int kDesignIcon = 32;
+constexpr int kDesignButtonW = 75, kDesignButtonH = 23;
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines(1);
@@ -36,28 +35,32 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 class MessageBoxWindow : public Fl_Double_Window {
  public:
-  MessageBoxWindow(const std::string& text, const std::string& caption, unsigned flags)
-      : Fl_Double_Window(100, 100), flags_(flags) {
+  // The box's design is in its own pixels; on a scaled desktop each is scale x scale.
+  MessageBoxWindow(const std::string& text, const std::string& caption, unsigned flags, int scale)
+      : Fl_Double_Window(100, 100), flags_(flags), scale_(scale) {
     for (const std::string& line : SplitLines(text)) lines_.push_back(AnsiToUtf8(line));
+    font_.pixelHeight *= scale;
+    const int margin = S(kDesignMargin), iconSize = S(kDesignIcon);
+    const int buttonW = S(kDesignButtonW), buttonH = S(kDesignButtonH);
     FontTable& fonts = FontTable::Instance();
-    fonts.Select(kBoxFont);
+    fonts.Select(font_);
     lineHeight_ = fl_height();
     int textWidth = 0;
     for (const std::string& line : lines_)
       textWidth = std::max(
           textWidth, static_cast<int>(std::lround(fl_width(line.data(), static_cast<int>(line.size())))));
     const bool icon = HasIcon();
-    textLeft_ = kMargin + (icon ? kIcon + kMargin : 0);
+    textLeft_ = margin + (icon ? iconSize + margin : 0);
     const int textHeight = static_cast<int>(lines_.size()) * lineHeight_;
-    const int bodyHeight = std::max(icon ? kIcon : 0, textHeight);
-    textTop_ = kMargin + (bodyHeight - textHeight) / 2;
-    const int width = std::max(textLeft_ + textWidth + kMargin, kButtonW + 2 * kMargin);
-    const int buttonTop = kMargin + bodyHeight + kMargin;
-    const int height = buttonTop + kButtonH + kMargin;
+    const int bodyHeight = std::max(icon ? iconSize : 0, textHeight);
+    textTop_ = margin + (bodyHeight - textHeight) / 2;
+    const int width = std::max(textLeft_ + textWidth + margin, buttonW + 2 * margin);
+    const int buttonTop = margin + bodyHeight + margin;
+    const int height = buttonTop + buttonH + margin;
     size(width, height);
-    ok_ = new Fl_Button((width - kButtonW) / 2, buttonTop, kButtonW, kButtonH, "OK");
-    ok_->labelfont(fonts.Slot(kBoxFont.family, false));
-    ok_->labelsize(kBoxFont.pixelHeight);
+    ok_ = new Fl_Button((width - buttonW) / 2, buttonTop, buttonW, buttonH, "OK");
+    ok_->labelfont(fonts.Slot(font_.family, false));
+    ok_->labelsize(font_.pixelHeight);
     ok_->callback(OnClose, this);
     end();
     color(fl_rgb_color(192, 192, 192));
@@ -88,10 +91,10 @@ class MessageBoxWindow : public Fl_Double_Window {
   void draw() override {
     Fl_Double_Window::draw();
     if (flags_ & MB_ICONERROR)
-      DrawErrorIcon(kMargin, kMargin);
+      DrawErrorIcon(S(kDesignMargin), S(kDesignMargin));
     else if (flags_ & MB_ICONINFORMATION)
-      DrawInformationIcon(kMargin, kMargin);
-    FontTable::Instance().Select(kBoxFont);
+      DrawInformationIcon(S(kDesignMargin), S(kDesignMargin));
+    FontTable::Instance().Select(font_);
     fl_color(FL_BLACK);
     const int ascent = fl_height() - fl_descent();
     for (std::size_t n = 0; n < lines_.size(); ++n)
@@ -108,34 +111,39 @@ class MessageBoxWindow : public Fl_Double_Window {
   }
 
   bool HasIcon() const { return flags_ & (MB_ICONERROR | MB_ICONINFORMATION); }
+  int S(int v) const { return v * scale_; }
 
   // A red disc with a white cross: the stop sign of error boxes.
-  static void DrawErrorIcon(int x, int y) {
+  void DrawErrorIcon(int x, int y) const {
+    const int icon = S(kDesignIcon);
     fl_color(fl_rgb_color(255, 0, 0));
-    fl_pie(x, y, kIcon, kIcon, 0, 360);
+    fl_pie(x, y, icon, icon, 0, 360);
     fl_color(fl_rgb_color(128, 0, 0));
-    fl_arc(x, y, kIcon, kIcon, 0, 360);
+    fl_arc(x, y, icon, icon, 0, 360);
     fl_color(FL_WHITE);
-    fl_line_style(FL_SOLID | FL_CAP_ROUND, 3);
-    fl_line(x + 10, y + 10, x + 21, y + 21);
-    fl_line(x + 21, y + 10, x + 10, y + 21);
+    fl_line_style(FL_SOLID | FL_CAP_ROUND, S(3));
+    fl_line(x + S(10), y + S(10), x + S(21), y + S(21));
+    fl_line(x + S(21), y + S(10), x + S(10), y + S(21));
     fl_line_style(0);
   }
 
   // A white disc with a blue "i": the information sign.
-  static void DrawInformationIcon(int x, int y) {
+  void DrawInformationIcon(int x, int y) const {
+    const int icon = S(kDesignIcon);
     fl_color(FL_WHITE);
-    fl_pie(x, y, kIcon, kIcon, 0, 360);
+    fl_pie(x, y, icon, icon, 0, 360);
     fl_color(fl_rgb_color(0, 0, 128));
-    fl_arc(x, y, kIcon, kIcon, 0, 360);
+    fl_arc(x, y, icon, icon, 0, 360);
     fl_color(fl_rgb_color(0, 0, 255));
-    fl_rectf(x + 14, y + 6, 4, 4);    // the dot
-    fl_rectf(x + 14, y + 12, 4, 13);  // the stem
-    fl_rectf(x + 12, y + 12, 2, 2);   // the upper serif
-    fl_rectf(x + 12, y + 23, 8, 2);   // the foot
+    fl_rectf(x + S(14), y + S(6), S(4), S(4));    // the dot
+    fl_rectf(x + S(14), y + S(12), S(4), S(13));  // the stem
+    fl_rectf(x + S(12), y + S(12), S(2), S(2));   // the upper serif
+    fl_rectf(x + S(12), y + S(23), S(8), S(2));   // the foot
   }
 
   unsigned flags_;
+  int scale_;
+  Font font_;  // the default, "MS Sans Serif" 11 pixels regular, at the box's scale
   std::vector<std::string> lines_;
   int lineHeight_ = 0;
   int textLeft_ = 0, textTop_ = 0;
@@ -146,7 +154,7 @@ class MessageBoxWindow : public Fl_Double_Window {
 }  // namespace
 
 int FltkMessageBoxes::Show(const std::string& text, const std::string& caption, unsigned flags) {
-  MessageBoxWindow box(text, caption, flags);
+  MessageBoxWindow box(text, caption, flags, scale_);
   box.show();
   // A quit request ends the box as well, as the platform's boxes end at a quit message.
   while (!box.Closed() && box.shown() && !(app_ && app_->Terminated())) Fl::wait(1e20);

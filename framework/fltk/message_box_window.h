@@ -18,10 +18,13 @@ inline constexpr const char* kMessageBoxClass = "QuorvaneMessage";
 class FltkMessageBoxes : public MessageBoxes {
  public:
   void Attach(Application* app) { app_ = app; }
+  // Screen pixels per pixel of the box's design, as for the main window.
+  void SetScale(int scale) { scale_ = scale; }
   int Show(const std::string& text, const std::string& caption, unsigned flags) override;
 
  private:
   Application* app_ = nullptr;
+  int scale_ = 1;
 };
 
 }  // namespace fw::fltk

@@ -31,7 +31,7 @@ std::string MenuLabel(const std::string& caption) {
 
 }  // namespace
 
-int ShowPopupMenu(Fl_Window& window, PopupMenu& menu, int x, int y) {
+int ShowPopupMenu(Fl_Window& window, PopupMenu& menu, int x, int y, int scale) {
   const auto& source = menu.Items();
   std::vector<std::string> labels;
   labels.reserve(source.size());  // the items point into these strings
@@ -50,7 +50,7 @@ int ShowPopupMenu(Fl_Window& window, PopupMenu& menu, int x, int y) {
     m.flags = item.Checked() ? FL_MENU_TOGGLE | FL_MENU_VALUE : 0;
     m.user_data_ = reinterpret_cast<void*>(static_cast<std::intptr_t>(i));
     m.labelfont_ = static_cast<Fl_Font>(font);
-    m.labelsize_ = kMenuFontSize;
+    m.labelsize_ = static_cast<Fl_Fontsize>(kMenuFontSize * scale);
     items.push_back(m);
   }
   if (items.empty() || !fl_xid(&window)) return -1;
@@ -64,8 +64,12 @@ int ShowPopupMenu(Fl_Window& window, PopupMenu& menu, int x, int y) {
                         &child);
   const int eventOriginX = Fl::event_x_root() - Fl::event_x();
   const int eventOriginY = Fl::event_y_root() - Fl::event_y();
+  // FLTK sizes the check boxes of menu items by its normal font size, not by the items'.
+  const Fl_Fontsize normalSize = FL_NORMAL_SIZE;
+  FL_NORMAL_SIZE = normalSize * scale;
   const Fl_Menu_Item* picked =
       items.front().popup(rootX + x - eventOriginX, rootY + y - eventOriginY, nullptr, nullptr, nullptr);
+  FL_NORMAL_SIZE = normalSize;
   if (!picked || !picked->text) return -1;
   return static_cast<int>(reinterpret_cast<std::intptr_t>(picked->user_data_));
 }

@@ -110,10 +110,15 @@ std::optional<std::string> ClassName(Display* d, Window w) {
 }  // namespace
 
 bool X11WindowSearch::Exists(const char* className, const char* title) {
-  std::unique_ptr<Display, DisplayCloser> display(
-      XOpenDisplay(displayName_.empty() ? nullptr : displayName_.c_str()));
-  if (!display) return false;
-  Display* d = display.get();
+  std::unique_ptr<Display, DisplayCloser> own;
+  Display* d = nullptr;
+  if (shared_) {
+    d = shared_();
+  } else {
+    own.reset(XOpenDisplay(displayName_.empty() ? nullptr : displayName_.c_str()));
+    d = own.get();
+  }
+  if (!d) return false;
   ErrorTrap trap(d);
   for (Window w : TopLevelWindows(d, DefaultRootWindow(d))) {
     const auto cls = ClassName(d, w);

@@ -11,17 +11,18 @@ namespace fltk_test {
 void FltkTest::SetUp() {
   ASSERT_TRUE(XSession::Current() && XSession::Current()->Running()) << "the private X server did not start";
   driver = std::make_unique<XDriver>();
-  host = std::make_unique<fw::FltkHost>(fw::FltkHostOptions{.xclass = product::kWindowClass});
+  host = std::make_unique<fw::FltkHost>(HostOptions());
   app = std::make_unique<fw::Application>(*host);
   app->SetTitle("Quorvane v1.0 ");
   app->CreateForm(form);
   host->Show(*app);
   xid = host->WindowId();
   ASSERT_NE(xid, 0u);
+  scale = host->Scale();
   // Shown and painted once the background reads as the form's colour.
   ASSERT_TRUE(Until([&] { return PixelAt(TestForm::kBackgroundX, TestForm::kBackgroundY) == fw::clGray; }));
   // Keys go to the window under test, with or without a window manager.
-  driver->MoveToClient(xid, TestForm::kBackgroundX, TestForm::kBackgroundY);
+  MoveTo(TestForm::kBackgroundX, TestForm::kBackgroundY);
   driver->Focus(xid);
   Settle();
   form->ClearLog();

@@ -5,6 +5,7 @@
 #include <FL/x.H>
 #include <X11/Xlib.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "tests/framework/fltk/x_session.h"
@@ -31,6 +32,9 @@ class XEnvironment : public ::testing::Environment {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The private X server is the desktop here: no scale factor comes from the caller's.
+  unsetenv("QUORVANE_SCALE");
+  unsetenv("GDK_SCALE");
   // One test reads pixels from a second thread on a connection of its own.
   XInitThreads();
   ::testing::InitGoogleTest(&argc, argv);

@@ -20,8 +20,10 @@ namespace {
 
 using X11WindowSearchTest = FltkTest;
 
+// On a connection of its own, and on the one FLTK keeps open as the program searches.
 TEST_F(X11WindowSearchTest, FindsTheMainWindowByClassAndTitleWithoutRegardToCase) {
-  platform::X11WindowSearch search;
+  platform::X11WindowSearch own;
+  platform::X11WindowSearch onFltk([]() -> Display* { return fl_display; });
   struct Case {
     const char* className;
     const char* title;
@@ -33,14 +35,19 @@ TEST_F(X11WindowSearchTest, FindsTheMainWindowByClassAndTitleWithoutRegardToCase
       {"TForm1", "Quorvane v1.0 ", false}, {"TForm1", "Quorvane", false},
       {"TForm", "Quorvane v1.0", false},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(search.Exists(c.className, c.title), c.found) << c.className << " / " << c.title;
+  for (platform::X11WindowSearch* search : {&own, &onFltk}) {
+    SCOPED_TRACE(search == &own ? "on a connection of its own" : "on FLTK's connection");
+    form->SetCaption("Quorvane v1.0");
+    Settle();
+    for (const Case& c : cases)
+      EXPECT_EQ(search->Exists(c.className, c.title), c.found) << c.className << " / " << c.title;
 
-  // A running copy whose title shows the clock is not the one looked for.
-  form->SetCaption("Quorvane v1.0 - 00:00:01");
-  Settle();
-  EXPECT_FALSE(search.Exists("TForm1", "Quorvane v1.0"));
-  EXPECT_TRUE(search.Exists("TForm1", "Quorvane v1.0 - 00:00:01"));
+    // A running copy whose title shows the clock is not the one looked for.
+    form->SetCaption("Quorvane v1.0 - 00:00:01");
+    Settle();
+    EXPECT_FALSE(search->Exists("TForm1", "Quorvane v1.0"));
+    EXPECT_TRUE(search->Exists("TForm1", "Quorvane v1.0 - 00:00:01"));
+  }
 }
 
 TEST_F(X11WindowSearchTest, OurMessageBoxWithTheSameCaptionIsNeverTaken) {

@@ -15,6 +15,7 @@
 #include "framework/fltk/xpm_rgba.h"
 #include "tests/framework/fltk/fltk_fixture.h"
 #include "tests/framework/fltk/test_pictures.h"
+#include "tests/framework/fltk/x_session.h"
 
 namespace fltk_test {
 namespace {
@@ -143,7 +144,8 @@ TEST(XpmToRgba, ReadsOnlyTheLinesAndCharactersThere) {
 TEST_F(FltkWindowTest, PlacedAsDesignedAndMovedWhenCentred) {
   EXPECT_TRUE(At(TestForm::kLeft, TestForm::kTop));
   form->SetPosition(fw::Position::poScreenCenter);
-  EXPECT_TRUE(Until([&] { return At((1024 - TestForm::kWidth) / 2, (768 - TestForm::kHeight) / 2); }));
+  EXPECT_TRUE(Until(
+      [&] { return At((kScreenWidth - TestForm::kWidth) / 2, (kScreenHeight - TestForm::kHeight) / 2); }));
 }
 
 TEST_F(FltkWindowTest, HeightChangesKeepTheTopEdgeAndRepaintWhatAppears) {

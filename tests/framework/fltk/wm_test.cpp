@@ -69,7 +69,34 @@ TEST_F(FltkWmTest, HeightChangesKeepTheFramesTopAndCentringCountsTheFrame) {
   const fw::FrameExtents e = Extents();
   form->SetPosition(fw::Position::poScreenCenter);
   const int outerW = TestForm::kWidth + e.left + e.right, outerH = TestForm::kHeight + e.top + e.bottom;
-  EXPECT_TRUE(Until([&] { return FrameAt((1024 - outerW) / 2, (768 - outerH) / 2); }));
+  EXPECT_TRUE(Until([&] { return FrameAt((kScreenWidth - outerW) / 2, (kScreenHeight - outerH) / 2); }));
+}
+
+// At scale 2 the form's place and the centring are in its pixels; the frame stays the
+// window manager's.
+class FltkScaledWmTest : public FltkWmTest {
+ protected:
+  fw::FltkHostOptions HostOptions() const override { return OptionsAtScale(2); }
+};
+
+TEST_F(FltkScaledWmTest, TheFramesCornerIsAtTheScaledPlaceAndCentringCountsTheFrame) {
+  ASSERT_EQ(scale, 2);
+  EXPECT_TRUE(Until([&] { return FrameAt(TestForm::kLeft * 2, TestForm::kTop * 2); }));
+  const fw::FrameExtents e = Extents();
+  int cx = -1, cy = -1;
+  ASSERT_TRUE(driver->Origin(xid, cx, cy));
+  EXPECT_EQ(cx, TestForm::kLeft * 2 + e.left);
+  EXPECT_EQ(cy, TestForm::kTop * 2 + e.top);
+
+  form->SetPosition(fw::Position::poScreenCenter);
+  const int outerW = TestForm::kWidth * 2 + e.left + e.right,
+            outerH = TestForm::kHeight * 2 + e.top + e.bottom;
+  int fx = -1, fy = -1;
+  ASSERT_TRUE(
+      Until([&] { return driver->Origin(driver->TopLevel(xid), fx, fy) && fx != TestForm::kLeft * 2; }));
+  // The corner lies on the form's pixels: the centre to within one of them.
+  EXPECT_NEAR(fx, (kScreenWidth - outerW) / 2, scale);
+  EXPECT_NEAR(fy, (kScreenHeight - outerH) / 2, scale);
 }
 
 TEST_F(FltkWmTest, AlwaysOnTopFromTheFirstMapAndSwitchedByFormStyle) {

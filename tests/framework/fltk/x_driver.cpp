@@ -42,6 +42,10 @@ void XDriver::Click(int button) {
   Release(button);
 }
 
+void XDriver::Sync() {
+  XSync(display_, False);
+}
+
 void XDriver::KeyDown(unsigned long keysym) {
   XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, keysym), True, CurrentTime);
   XSync(display_, False);

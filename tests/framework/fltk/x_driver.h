@@ -30,6 +30,8 @@ class XDriver {
   void Press(int button);
   void Release(int button);
   void Click(int button);
+  // A round trip: everything sent so far has been handled by the server.
+  void Sync();
   void Key(unsigned long keysym, bool shift = false);
   void KeyDown(unsigned long keysym);
   void KeyUp(unsigned long keysym);

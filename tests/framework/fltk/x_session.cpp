@@ -71,8 +71,9 @@ XSession::XSession(bool withWindowManager) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return;
   const std::string fdText = std::to_string(pipeFds[1]);
-  const char* const argv[] = {"Xvfb",        "-displayfd", fdText.c_str(), "-screen",  "0",
-                              "1024x768x24", "-nolisten",  "tcp",          "-noreset", nullptr};
+  const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+  const char* const argv[] = {"Xvfb",         "-displayfd", fdText.c_str(), "-screen",  "0",
+                              screen.c_str(), "-nolisten",  "tcp",          "-noreset", nullptr};
   xvfb_ = Spawn(argv, pipeFds[1]);
   close(pipeFds[1]);
   // Xvfb writes the display number it chose once it accepts connections.

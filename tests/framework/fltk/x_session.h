@@ -7,6 +7,9 @@
 
 namespace fltk_test {
 
+// The private screen: wide enough for the designed place of a window at scale 2.
+inline constexpr int kScreenWidth = 2048, kScreenHeight = 1536;
+
 class XSession {
  public:
   // Starts Xvfb; with a window manager, also openbox when it is installed.

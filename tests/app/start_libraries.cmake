@@ -1,0 +1,23 @@
+# Checks the libraries the executable loads at start: libpulse and libsndfile are opened at
+# the first cue, so neither may be among them; libX11 must be (or the list was not read).
+#   cmake -DPROGRAM=path/to/quorvane -DREADELF=readelf -P start_libraries.cmake
+execute_process(COMMAND ${READELF} -d ${PROGRAM} OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${READELF} -d ${PROGRAM} failed (${status})")
+endif()
+string(REGEX MATCHALL "\\(NEEDED\\)[^[]*\\[[^]]*\\]" entries "${dynamic}")
+set(needed "")
+foreach(entry IN LISTS entries)
+  string(REGEX REPLACE ".*\\[([^]]*)\\]" "\\1" name "${entry}")
+  list(APPEND needed ${name})
+endforeach()
+message(STATUS "loaded at start: ${needed}")
+if(NOT needed MATCHES "libX11\\.so")
+  message(FATAL_ERROR "no libX11 among the needed libraries: ${needed}")
+endif()
+foreach(name IN LISTS needed)
+  if(name MATCHES "^lib(pulse|pulse-simple|sndfile)\\.so")
+    message(FATAL_ERROR "${name} is loaded at start; a function the cue player calls is missing from "
+                        "app/sound_library_calls.cpp")
+  endif()
+endforeach()
