@@ -28,7 +28,8 @@ TrayIcon::TrayIcon(std::function<void()> raise)
   tray_.on_menu_item = [this](int id) { chosen_.push_back(id); };
   tray_.on_menu_opening = [this] { Refresh(); };
   Refresh();
-  Fl::add_timeout(kRefreshSeconds, &TrayIcon::OnTick, this);
+  // Without a session bus nobody can see the tooltip: no wake-ups for it.
+  if (tray_.EventFd() >= 0) Fl::add_timeout(kRefreshSeconds, &TrayIcon::OnTick, this);
 }
 
 TrayIcon::~TrayIcon() {
@@ -42,7 +43,8 @@ void TrayIcon::Attach(fw::Application& application) {
 void TrayIcon::OnTick(void* self) {
   auto* icon = static_cast<TrayIcon*>(self);
   icon->Refresh();
-  Fl::repeat_timeout(kRefreshSeconds, &TrayIcon::OnTick, self);
+  // The bus may have gone for good meanwhile; then the tooltip has no reader any more.
+  if (icon->tray_.EventFd() >= 0) Fl::repeat_timeout(kRefreshSeconds, &TrayIcon::OnTick, self);
 }
 
 void TrayIcon::Refresh() {
