@@ -63,17 +63,16 @@ bench_link_rate() {
   echo "$(((after[0] - before[0]) / seconds)) $(((after[1] - before[1]) / seconds))"
 }
 
-# A private system bus inside the namespace with the mock NetworkManager on it; with
-# "online" the mock holds a modem call on ppp0, ACTIVATED. Sets BUS_ADDRESS.
-bench_bus_with_nm() {
-  local name=$1 mode=$2
-  local dir="$WORK/bus-$name"
+# A private bus of the given type (system or session) inside the namespace, listening in DIR,
+# open to every client of the bench. Sets PRIVATE_BUS_ADDRESS.
+bench_private_bus() {
+  local type=$1 dir=$2
   mkdir -p "$dir"
   cat >"$dir/bus.conf" <<CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
-  <type>system</type>
+  <type>$type</type>
   <listen>unix:dir=$dir</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
@@ -86,7 +85,16 @@ CONF
   bench_bg "$NS" "$dir/daemon.log" dbus-daemon --config-file="$dir/bus.conf" --nofork --print-address=3 \
     3>"$dir/address"
   for _ in $(seq 100); do [ -s "$dir/address" ] && break; sleep 0.05; done
-  BUS_ADDRESS=$(head -1 "$dir/address")
+  PRIVATE_BUS_ADDRESS=$(head -1 "$dir/address")
+}
+
+# A private system bus inside the namespace with the mock NetworkManager on it; with
+# "online" the mock holds a modem call on ppp0, ACTIVATED. Sets BUS_ADDRESS.
+bench_bus_with_nm() {
+  local name=$1 mode=$2
+  local dir="$WORK/bus-$name"
+  bench_private_bus system "$dir"
+  BUS_ADDRESS=$PRIVATE_BUS_ADDRESS
   DBUS_SYSTEM_BUS_ADDRESS=$BUS_ADDRESS bench_bg "$NS" "$dir/nm-mock.log" \
     /usr/bin/python3 -m dbusmock --system -t networkmanager
   if [ "$mode" = online ]; then
@@ -199,25 +207,9 @@ bench_pipewire() {
   local runtime=$dir/runtime
   mkdir -p "$dir/home" "$dir/config" "$runtime"
   chmod 700 "$runtime"
-  cat >"$dir/session.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$dir</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
-  bench_bg "$NS" "$dir/dbus.log" dbus-daemon --config-file="$dir/session.conf" --nofork --print-address=3 \
-    3>"$dir/bus-address"
-  for _ in $(seq 100); do [ -s "$dir/bus-address" ] && break; sleep 0.05; done
+  bench_private_bus session "$dir/session-bus"
   local pw_env=(env HOME="$dir/home" XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$dir/config"
-    DBUS_SESSION_BUS_ADDRESS="$(head -1 "$dir/bus-address")" DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent)
+    DBUS_SESSION_BUS_ADDRESS="$PRIVATE_BUS_ADDRESS" DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent)
   local pids=()
   bench_bg "$NS" "$dir/pipewire.log" "${pw_env[@]}" pipewire
   pids+=("${BENCH_PIDS[-1]}")
