@@ -51,7 +51,7 @@ bool CueStream::Open(pa_context* context) {
   // cue shorter than the prebuffer, and between cues the stream waits in prebuffering,
   // which the server neither mixes nor reports again and again as underruns.
   attr.prebuf = static_cast<std::uint32_t>(-1);
-  attr.minreq = static_cast<std::uint32_t>(-1);
+  attr.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(kMinRequestUsec, &spec));
   attr.fragsize = static_cast<std::uint32_t>(-1);
   if (pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0) {
     Close();

@@ -84,8 +84,17 @@ class CueStream {
   static constexpr std::size_t kAheadBytes = std::size_t{2} << 20;
   // A write up to this size goes out at once: any socket takes it.
   static constexpr std::size_t kOneSendBytes = 64 * 1024;
-  // A small target buffer keeps rapid clicks cheap without adding latency.
-  static constexpr pa_usec_t kTargetLengthUsec = 100 * PA_USEC_PER_MSEC;
+  // The buffer the server keeps for the stream, and the least it asks for at a time. The
+  // server sets its sink's latency from them (PulseAudio: tlength - 2 minreq, here half a
+  // second), and a null or timer-driven sink wakes about once per latency while the
+  // stream is connected: at 50 ms that was 20 wake-ups a second on top of the clicks. No
+  // latency is added: a cue coming to a stream that ran dry starts at once, as the server
+  // rewrites the silence it mixed ahead, and a flush drops what was mixed of a cue cut
+  // off. The sink's latency is the least any stream asks for, so other programs keep
+  // theirs. A large minreq keeps the server's write requests (one message each) to about
+  // one per 750 ms of sound played.
+  static constexpr pa_usec_t kTargetLengthUsec = 2000 * PA_USEC_PER_MSEC;
+  static constexpr pa_usec_t kMinRequestUsec = 750 * PA_USEC_PER_MSEC;
   // Least time between two looks at the stream while it is set up.
   static constexpr pa_usec_t kSetupPollUsec = 5 * PA_USEC_PER_MSEC;
   // A stream not ready after this long has failed.
