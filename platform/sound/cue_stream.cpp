@@ -47,14 +47,16 @@ bool CueStream::Open(pa_context* context, bool playsEveryWrite) {
   // server's write requests, taken in whenever the loop runs, ask for nothing more.
   pa_buffer_attr attr;
   attr.maxlength = static_cast<std::uint32_t>(-1);
-  attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kTargetLengthUsec, &spec));
+  attr.tlength = static_cast<std::uint32_t>(
+      pa_usec_to_bytes(drainEvery_ ? kDrainedTargetLengthUsec : kTargetLengthUsec, &spec));
   // Between cues the stream waits in prebuffering, which the server neither mixes nor
   // reports again and again as underruns. Where the server plays every write, the
   // prebuffer is one frame, so a write alone starts a cue; elsewhere it stays at the
   // server's default and the drain request of every cue starts it.
   attr.prebuf =
       drainEvery_ ? static_cast<std::uint32_t>(-1) : static_cast<std::uint32_t>(pa_frame_size(&spec));
-  attr.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(kMinRequestUsec, &spec));
+  attr.minreq = drainEvery_ ? static_cast<std::uint32_t>(-1)
+                            : static_cast<std::uint32_t>(pa_usec_to_bytes(kMinRequestUsec, &spec));
   attr.fragsize = static_cast<std::uint32_t>(-1);
   if (pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0) {
     Close();

@@ -94,17 +94,20 @@ class CueStream {
   static constexpr std::size_t kAheadBytes = std::size_t{2} << 20;
   // A write up to this size goes out at once: any socket takes it.
   static constexpr std::size_t kOneSendBytes = 64 * 1024;
-  // The buffer the server keeps for the stream, and the least it asks for at a time. The
-  // server sets its sink's latency from them (PulseAudio: tlength - 2 minreq, here half a
-  // second), and a null or timer-driven sink wakes about once per latency while the
-  // stream is connected: at 50 ms that was 20 wake-ups a second on top of the clicks. No
-  // latency is added: a cue coming to a stream that ran dry starts at once, as the server
-  // rewrites the silence it mixed ahead, and a flush drops what was mixed of a cue cut
-  // off. The sink's latency is the least any stream asks for, so other programs keep
-  // theirs. A large minreq keeps the server's write requests (one message each) to about
-  // one per 750 ms of sound played.
+  // The buffer the server keeps for the stream, and the least it asks for at a time, where
+  // the server plays every write (PulseAudio). The server sets its sink's latency from them (PulseAudio:
+  // tlength - 2 minreq, here half a second), and a null or timer-driven sink wakes about once per latency
+  // while the stream is connected: at 50 ms that was 20 wake-ups a second on top of the clicks. No latency is
+  // added: a cue coming to a stream that ran dry starts at once, as the server rewrites the silence it mixed
+  // ahead, and a flush drops what was mixed of a cue cut off. The sink's latency is the least any stream asks
+  // for, so other programs keep theirs. A large minreq keeps the server's write requests (one message each)
+  // to about one per 750 ms of sound played.
   static constexpr pa_usec_t kTargetLengthUsec = 2000 * PA_USEC_PER_MSEC;
   static constexpr pa_usec_t kMinRequestUsec = 750 * PA_USEC_PER_MSEC;
+  // Where every cue is drained (PipeWire's pulse server), the buffer stays small, with
+  // the server's own minreq: there a large minreq broke a 300 ms cue into pieces, and the
+  // graph cycles at its own quantum whatever the buffer, so a large one saves nothing.
+  static constexpr pa_usec_t kDrainedTargetLengthUsec = 100 * PA_USEC_PER_MSEC;
   // A cue not waited for counts as played this long after its length has passed since
   // its first write: the server starts a cue on a stream that ran dry at once, by
   // rewriting the silence it had mixed ahead, so the margin covers only a late start
@@ -138,10 +141,10 @@ class CueStream {
   // The server may still hold samples: something was written since the last flush or
   // completed drain, so a cut-off has to flush.
   bool queued_ = false;
-  // The drain request for a waited-for cue_, sent once the whole of it is written; its
-  // answer means that cue_ has been heard. At most one is outstanding: the server answers only the
-  // last one it was given, so a cut-off cancels it rather than leave it to the library's
-  // reply timeout (a wake-up for nothing half a minute later).
+  // The drain request for a cue_ that ends by its drain, sent once the whole of it is
+  // written; its answer means that cue_ has been heard. At most one is outstanding: the
+  // server answers only the last one it was given, so a cut-off cancels it rather than
+  // leave it to the library's reply timeout (a wake-up for nothing half a minute later).
   pa_operation* drain_ = nullptr;
   // Outstanding after a large write until the server has taken all of it.
   pa_operation* sentCheck_ = nullptr;

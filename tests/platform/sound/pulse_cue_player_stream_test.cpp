@@ -151,6 +151,8 @@ TEST_F(CueStreamReuseTest, CutOffSoundsWhereTheNewCueIsGivenEvenFarIntoALongOne)
   MakeTone("long.wav", kA, 3000);
   MakeTone("cut.wav", kB, 150);
   platform::PulseCuePlayer player(Options());
+  // One cue first, so that the stream is set up before the cases time their calls.
+  player.Play("cut.wav", true);
   for (int afterMs : {120, 700, 1500}) {
     SCOPED_TRACE(afterMs);
     const std::size_t mark = Mark();
@@ -162,7 +164,7 @@ TEST_F(CueStreamReuseTest, CutOffSoundsWhereTheNewCueIsGivenEvenFarIntoALongOne)
     const std::vector<HeardTone> heard = HeardSince(mark, afterMs + 700);
     ASSERT_EQ(heard.size(), 2u) << Describe(heard, kFrequencies);
     EXPECT_EQ(heard[0].tone, kA);
-    EXPECT_LT(heard[0].lengthMs, calledMs + 150) << Describe(heard, kFrequencies);
+    EXPECT_LT(heard[0].startMs + heard[0].lengthMs, calledMs + 150) << Describe(heard, kFrequencies);
     EXPECT_GT(heard[0].lengthMs, afterMs - 50) << Describe(heard, kFrequencies);
     EXPECT_EQ(heard[1].tone, kB);
     EXPECT_NEAR(heard[1].startMs, heard[0].startMs + heard[0].lengthMs, 10) << Describe(heard, kFrequencies);
@@ -171,9 +173,12 @@ TEST_F(CueStreamReuseTest, CutOffSoundsWhereTheNewCueIsGivenEvenFarIntoALongOne)
 }
 
 TEST_F(CueStreamReuseTest, ClickGivenRightAtTheEndOfTheLastOneIsHeardWholeAfterIt) {
-  // The next click comes just as the last one ends, or a little before or after: however
-  // the two meet on the server, the last one is never heard longer than it is and the new
-  // one is heard whole, after it.
+  // The next click comes just as the last one ends, or a little before or after, up to the
+  // traffic tick: however the two meet on the server, the last one is never heard longer
+  // than it is and the new one is heard whole, after it. A click that nobody waits for
+  // ends by its length, so the player flushes only while the last may still sound; past
+  // that, the next one is only written. (A click to a suspended sink comes on a new
+  // stream: the typical call's test plays those.)
   // PipeWire's pulse server drops a few milliseconds here, with the old buffer sizes as
   // with these: the long cue breaks up after half a second or so, and a click given in
   // the last milliseconds of the one before loses 8 ms. Known, and left to a change of
@@ -185,7 +190,7 @@ TEST_F(CueStreamReuseTest, ClickGivenRightAtTheEndOfTheLastOneIsHeardWholeAfterI
   platform::PulseCuePlayer player(Options());
   // One cue first, so that the stream is set up before the cases time their calls.
   player.Play("second.wav", true);
-  for (int gapMs : {20, 28, 30, 32, 40}) {
+  for (int gapMs : {20, 28, 30, 32, 40, 50, 55, 60, 70}) {
     SCOPED_TRACE(gapMs);
     const std::size_t mark = Mark();
     const auto start = Clock::now();
