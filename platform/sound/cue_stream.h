@@ -104,9 +104,9 @@ class CueStream {
   // to about one per 750 ms of sound played.
   static constexpr pa_usec_t kTargetLengthUsec = 2000 * PA_USEC_PER_MSEC;
   static constexpr pa_usec_t kMinRequestUsec = 750 * PA_USEC_PER_MSEC;
-  // Where every cue is drained (PipeWire's pulse server), the buffer stays small, with
-  // the server's own minreq: there a large minreq broke a 300 ms cue into pieces, and the
-  // graph cycles at its own quantum whatever the buffer, so a large one saves nothing.
+  // Where every cue is drained (PipeWire's pulse server), the buffer stays as it was, with
+  // the server's own minreq: its graph cycles at its own quantum whatever the buffer, so a
+  // large one saved no wake-up there.
   static constexpr pa_usec_t kDrainedTargetLengthUsec = 100 * PA_USEC_PER_MSEC;
   // A cue not waited for counts as played this long after its length has passed since
   // its first write: the server starts a cue on a stream that ran dry at once, by
