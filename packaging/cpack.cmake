@@ -60,7 +60,7 @@ if(QUORVANE_TESTS)
   if(QUORVANE_DPKG_DEB AND QUORVANE_DPKG_SHLIBDEPS AND QUORVANE_LINTIAN)
     add_test(NAME package_deb
              COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DOUT_DIR=${CMAKE_BINARY_DIR}/packaging-test
-                     -DVERSION=${PROJECT_VERSION} -P ${CMAKE_CURRENT_LIST_DIR}/check_deb.cmake)
+                     -DVERSION=${PROJECT_VERSION} -DTOOLKIT_LINKED_IN=${QUORVANE_FLTK_ARCHIVE_USED} -P ${CMAKE_CURRENT_LIST_DIR}/check_deb.cmake)
     set_tests_properties(package_deb PROPERTIES TIMEOUT 900 LABELS packaging)
   else()
     message(STATUS "Package test left out: dpkg-deb, dpkg-shlibdeps (dpkg-dev) or lintian is missing")
