@@ -72,6 +72,7 @@ constexpr const char* kAtoms[] = {
     "_NET_REQUEST_FRAME_EXTENTS",
     "_NET_SUPPORTED",
     "_NET_WM_STATE_ABOVE",
+    "WM_LOCALE_NAME",  // XSetWMProperties, as the window is shown
 };
 
 void InternAtomsTogether(Display* display) {
