@@ -72,7 +72,9 @@ std::unique_ptr<Backends> Backends::Build(const Options& options, platform::Scen
     platform::NmDialUpOptions nmOptions;
     if (!options.types.empty()) nmOptions.types = options.types;
     nmOptions.all_types = options.allTypes;
+    nmOptions.open_bus_at_start = false;
     auto pump = std::make_unique<NmBusPump>(std::move(nmOptions));
+    b->nm_ = pump.get();
     // The counters sum the interfaces of the connections NetworkManager lists.
     const platform::NmDialUp& nm = pump->Service();
     b->counters_ = std::make_unique<platform::SysfsStatKey>(platform::SysfsStatKey::InterfaceSource{
@@ -98,6 +100,10 @@ std::unique_ptr<Backends> Backends::Build(const Options& options, platform::Scen
     return fl_display;
   });
   return b;
+}
+
+void Backends::StartBuses() {
+  if (nm_) nm_->Start();
 }
 
 monitor::Services Backends::Services() {

@@ -16,6 +16,8 @@
 
 namespace app {
 
+class NmBusPump;
+
 class Backends {
  public:
   // The simulated line's script for --demo or --scenario, read before the display is
@@ -34,9 +36,13 @@ class Backends {
   platform::WindowSearch& Search() { return *search_; }
   // The power-off request at the end of the shutdown countdown, and its outcome.
   ShutdownReport& PowerOff() { return *shutdown_; }
+  // Joins NetworkManager's bus, which Build leaves for later so that the window can show
+  // first; the first listing would join it too.
+  void StartBuses();
 
  private:
   Backends();
+  NmBusPump* nm_ = nullptr;  // the line, when it is NetworkManager's
 
   // The line's owners; ras_ and stats_ point into whichever is in use.
   std::unique_ptr<platform::DialUpService> line_;

@@ -5,12 +5,18 @@
 namespace app {
 
 DesktopNotes::DesktopNotes()
-    : pump_({[this] { return notifier_.EventFd(); }, [this] { return notifier_.EventMask(); },
+    : notifier_(platform::DesktopNotifierOptions{.connect_at_start = false}),
+      pump_({[this] { return notifier_.EventFd(); }, [this] { return notifier_.EventMask(); },
              [this] { return notifier_.TimeoutUsec(); },
              [this] {
                notifier_.Process();
                RunPressed();
              }}) {}
+
+void DesktopNotes::Start() {
+  notifier_.Start();
+  pump_.Rearm();
+}
 
 void DesktopNotes::Post(platform::Notification notification) {
   if (notification.onAction) {

@@ -16,6 +16,8 @@ class DesktopNotes final : public platform::Notifier {
  public:
   DesktopNotes();
   void Attach(fw::Application& application) { application_ = &application; }
+  // Joins the session bus, once (the first notification does too).
+  void Start();
   void Post(platform::Notification notification) override;
 
  private:

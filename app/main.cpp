@@ -14,6 +14,7 @@
 #include "app/tray_icon.h"
 #include "framework/application.h"
 #include "framework/fltk/fltk_host.h"
+#include "framework/fltk/form_window.h"
 #include "res/pictures/pictures.h"
 #include "res/product/product.h"
 
@@ -69,6 +70,14 @@ int main(int argc, char** argv) {
   };
   monitor::Services services = backends->Services();
   services.notifier = notes.get();
+  // The buses are joined once the window has been painted: libsystemd and the libraries it
+  // needs are opened at their first call (app/bus_library_calls.cpp), so not before the
+  // window shows. A call that came up meanwhile is found by the first listing, as before.
+  fw::fltk::AfterFirstPaint([&backends, &tray, &notes] {
+    backends->StartBuses();
+    tray.Start();
+    if (notes) notes->Start();
+  });
   const int status = app::RunEntryPoint(application, backends->Search(), services);
   // A refused power-off has been told on stderr; the status says it too.
   return status != 0 ? status : backends->PowerOff().ExitStatus();

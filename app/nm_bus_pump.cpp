@@ -7,6 +7,11 @@ NmBusPump::NmBusPump(platform::NmDialUpOptions options)
       pump_({[this] { return nm_.EventFd(); }, [this] { return nm_.EventMask(); },
              [this] { return nm_.TimeoutUsec(); }, [this] { nm_.Process(); }}) {}
 
+void NmBusPump::Start() {
+  nm_.Start();
+  pump_.Rearm();
+}
+
 std::uint32_t NmBusPump::EnumConnections(platform::RASCONNA* entries, std::uint32_t* cb,
                                          std::uint32_t* count) {
   const std::uint32_t result = nm_.EnumConnections(entries, cb, count);

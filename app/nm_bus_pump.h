@@ -14,6 +14,8 @@ class NmBusPump final : public platform::DialUpService {
   explicit NmBusPump(platform::NmDialUpOptions options);
 
   const platform::NmDialUp& Service() const { return nm_; }
+  // Opens the bus if no listing has yet (the options' open_bus_at_start off).
+  void Start();
 
   std::uint32_t EnumConnections(platform::RASCONNA* entries, std::uint32_t* cb,
                                 std::uint32_t* count) override;

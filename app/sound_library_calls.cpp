@@ -3,75 +3,30 @@
 // first cue) instead of at start. With their codecs and libpulse's own libraries they are
 // 13 of the 46 libraries the program would otherwise map and relocate before its window
 // shows (about 4 million instructions), and a desktop that never plays a cue never loads
-// them. The executable is linked with --as-needed, so defining every function the player
-// uses here leaves both libraries out of its start; a function missing here brings its
-// library back into the start, which the start-up library test reports.
-//
-// When a library cannot be opened, every call returns an empty result (a null context,
-// no file, -1) and the player stays silent, as it does without a sound server.
-#include <dlfcn.h>
+// them (app/deferred_library.h). When a library cannot be opened, every call returns an
+// empty result (a null context, no file, -1) and the player stays silent, as it does
+// without a sound server.
 #include <pulse/pulseaudio.h>
 #include <sndfile.h>
 
-#include <cstdio>
-#include <mutex>
-#include <type_traits>
+#include "app/deferred_library.h"
 
 namespace {
 
-class DeferredLibrary {
- public:
-  explicit DeferredLibrary(const char* soname) : soname_(soname) {}
-
-  void* Symbol(const char* name) {
-    std::call_once(opened_, [this] {
-      handle_ = dlopen(soname_, RTLD_NOW | RTLD_LOCAL);
-      if (!handle_) std::fprintf(stderr, "quorvane: sound cues are silent: %s\n", dlerror());
-    });
-    if (!handle_) return nullptr;
-    void* symbol = dlsym(handle_, name);
-    if (!symbol) std::fprintf(stderr, "quorvane: %s has no %s; sound cues are silent\n", soname_, name);
-    return symbol;
-  }
-
- private:
-  const char* soname_;
-  std::once_flag opened_;
-  void* handle_ = nullptr;
-};
-
-DeferredLibrary& Pulse() {
-  static DeferredLibrary library("libpulse.so.0");
+app::DeferredLibrary& Pulse() {
+  static app::DeferredLibrary library("libpulse.so.0", "sound cues are silent");
   return library;
 }
 
-DeferredLibrary& Sndfile() {
-  static DeferredLibrary library("libsndfile.so.1");
+app::DeferredLibrary& Sndfile() {
+  static app::DeferredLibrary library("libsndfile.so.1", "sound cues are silent");
   return library;
-}
-
-// What a call returns when its library could not be opened: -1 where an int is returned
-// (both libraries' failure), otherwise a null pointer or zero.
-template <typename T>
-T Empty() {
-  if constexpr (std::is_same_v<T, int>) {
-    return -1;
-  } else {
-    return T();
-  }
 }
 
 }  // namespace
 
 // Each definition has the header's exact signature (a C function declared twice with
-// different types does not compile) and looks its target up once.
-#define QUORVANE_FORWARD(library, ret, name, params, args)                             \
-  extern "C" ret name params {                                                         \
-    static const auto real = reinterpret_cast<ret(*) params>(library().Symbol(#name)); \
-    if (!real) return Empty<ret>();                                                    \
-    return real args;                                                                  \
-  }
-
+// different types does not compile).
 // clang-format off
 QUORVANE_FORWARD(Pulse, pa_channel_map*, pa_channel_map_init_extend,
                  (pa_channel_map* m, unsigned channels, pa_channel_map_def_t def), (m, channels, def))

@@ -16,7 +16,9 @@ constexpr double kRefreshSeconds = 1.0;
 
 TrayIcon::TrayIcon(std::function<void()> raise)
     : raise_(std::move(raise)),
-      tray_(platform::ArgbPixmapFromXpm(res::kWindowIconLines), product::kName, [this] { raise_(); }),
+      tray_(
+          platform::ArgbPixmapFromXpm(res::kWindowIconLines), product::kName, [this] { raise_(); },
+          platform::StatusNotifierTrayOptions{.connect_at_start = false}),
       pump_({[this] { return tray_.EventFd(); }, [this] { return tray_.EventMask(); },
              [this] { return tray_.TimeoutUsec(); },
              [this] {
@@ -27,6 +29,13 @@ TrayIcon::TrayIcon(std::function<void()> raise)
   // again; so commands wait until the dispatch that brought them has ended.
   tray_.on_menu_item = [this](int id) { chosen_.push_back(id); };
   tray_.on_menu_opening = [this] { Refresh(); };
+  Refresh();
+}
+
+void TrayIcon::Start() {
+  if (started_) return;
+  started_ = true;
+  tray_.Start();
   Refresh();
   // Without a session bus nobody can see the tooltip: no wake-ups for it.
   if (tray_.EventFd() >= 0) Fl::add_timeout(kRefreshSeconds, &TrayIcon::OnTick, this);

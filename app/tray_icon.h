@@ -21,6 +21,8 @@ class TrayIcon {
   TrayIcon(const TrayIcon&) = delete;
   TrayIcon& operator=(const TrayIcon&) = delete;
 
+  // Joins the session bus and shows the icon there, once.
+  void Start();
   // Commands run through the application's event guard once it is given.
   void Attach(fw::Application& application);
   // Brings the tooltip and the menu up to date (the title changed, or a second passed).
@@ -35,6 +37,7 @@ class TrayIcon {
   TrayStatus status_;
   fw::Application* application_ = nullptr;
   std::vector<int> chosen_;  // menu commands waiting for the bus's dispatch to end
+  bool started_ = false;
   BusPump pump_;
 };
 

@@ -3,7 +3,7 @@
 # lintian finds no error and no warning, the control fields are declared, the man page and
 # the launcher pass their linters, every file names the same version, and the launcher points
 # into the package's own sound directory.
-#   cmake -DSOURCE_DIR=... -DOUT_DIR=... -DVERSION=1.0.0 -P check_deb.cmake
+#   cmake -DSOURCE_DIR=... -DOUT_DIR=... -DVERSION=1.0.0 [-DTOOLKIT_LINKED_IN=ON] -P check_deb.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -84,10 +84,25 @@ endif()
 if(NOT maintainer STREQUAL "The Quorvane developers <dev@quorvane.example.org>")
   fail("Maintainer is '${maintainer}'")
 endif()
-# dpkg-shlibdeps names the libraries the binary links.
-foreach(lib libfltk1.3 libpulse0 libsndfile1 libsystemd0 libx11-6 libc6)
+# dpkg-shlibdeps names the libraries the binary links. With FLTK and libstdc++ linked into the
+# program (TOOLKIT_LINKED_IN), the X libraries FLTK calls are the program's own and neither
+# FLTK's nor libstdc++'s package is needed.
+if(TOOLKIT_LINKED_IN)
+  set(needed_packages libpulse0 libsndfile1 libsystemd0 libx11-6 libxft2 libxinerama1 libxcursor1 libc6)
+  set(unneeded_packages libfltk1.3 libstdc++6 libgcc-s1)
+else()
+  set(needed_packages libfltk1.3 libpulse0 libsndfile1 libsystemd0 libx11-6 libc6)
+  set(unneeded_packages "")
+endif()
+foreach(lib IN LISTS needed_packages)
   if(NOT depends MATCHES "(^|, )${lib}([ ,]|$)")
     fail("Depends lacks ${lib}: ${depends}")
+  endif()
+endforeach()
+foreach(lib IN LISTS unneeded_packages)
+  string(REPLACE "+" "[+]" pattern "${lib}")
+  if(depends MATCHES "(^|, )${pattern}([ ,]|$)")
+    fail("Depends names ${lib}, though it is linked into the program: ${depends}")
   endif()
 endforeach()
 if(NOT recommends STREQUAL "pulseaudio | pipewire-pulse, network-manager, xdg-utils, fonts-liberation2")

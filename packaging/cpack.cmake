@@ -32,8 +32,9 @@ power the computer off after a call, each behind a ten-second countdown.")
 # (the sound server, NetworkManager, the help opener, the font it draws with) is
 # recommended.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Opened at the first cue rather than linked, so dpkg-shlibdeps does not see them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpulse0, libsndfile1")
+# Opened at the first cue or after the first paint rather than linked, so dpkg-shlibdeps does
+# not see them. sd-bus's object tables of version 243 are what the program makes.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpulse0, libsndfile1, libsystemd0 (>= 243)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse, network-manager, xdg-utils, fonts-liberation2")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
@@ -60,7 +61,7 @@ if(QUORVANE_TESTS)
   if(QUORVANE_DPKG_DEB AND QUORVANE_DPKG_SHLIBDEPS AND QUORVANE_LINTIAN)
     add_test(NAME package_deb
              COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DOUT_DIR=${CMAKE_BINARY_DIR}/packaging-test
-                     -DVERSION=${PROJECT_VERSION} -P ${CMAKE_CURRENT_LIST_DIR}/check_deb.cmake)
+                     -DVERSION=${PROJECT_VERSION} -DTOOLKIT_LINKED_IN=${QUORVANE_FLTK_ARCHIVE_USED} -P ${CMAKE_CURRENT_LIST_DIR}/check_deb.cmake)
     set_tests_properties(package_deb PROPERTIES TIMEOUT 900 LABELS packaging)
   else()
     message(STATUS "Package test left out: dpkg-deb, dpkg-shlibdeps (dpkg-dev) or lintian is missing")

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake pkg-config clang-format
-  libfltk1.3-dev libx11-dev libxft-dev libsystemd-dev libpulse-dev libsndfile1-dev
+  libfltk1.3-dev libx11-dev libxft-dev libxcursor-dev libxinerama-dev libsystemd-dev libpulse-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev
   # run
   fonts-liberation2 xdg-utils

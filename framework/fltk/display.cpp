@@ -3,10 +3,15 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
+#include <string>
 
 namespace fw::fltk {
 namespace {
@@ -67,6 +72,7 @@ constexpr const char* kAtoms[] = {
     "_NET_REQUEST_FRAME_EXTENTS",
     "_NET_SUPPORTED",
     "_NET_WM_STATE_ABOVE",
+    "WM_LOCALE_NAME",  // XSetWMProperties, as the window is shown
 };
 
 void InternAtomsTogether(Display* display) {
@@ -75,7 +81,53 @@ void InternAtomsTogether(Display* display) {
   XInternAtoms(display, const_cast<char**>(kAtoms), kCount, False, atoms);
 }
 
+bool WriteFile(const std::string& path, const std::string& text) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  return close(fd) == 0 && written;
+}
+
+// Where Xlib keeps its locale data (its XLOCALEDIR), in the places distributions put it.
+const char* SystemLocaleDir() {
+  static const char* const kDirs[] = {"/usr/share/X11/locale", "/usr/lib/X11/locale"};
+  for (const char* dir : kDirs)
+    if (access((std::string(dir) + "/C/XLC_LOCALE").c_str(), R_OK) == 0) return dir;
+  return nullptr;
+}
+
+const char* TemporaryParent() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && *runtime && access(runtime, W_OK) == 0) return runtime;
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp && *tmp ? tmp : "/tmp";
+}
+
 }  // namespace
+
+CLocaleDataDir::CLocaleDataDir(const char* parent, const char* systemDir) {
+  if (!parent || !systemDir) return;
+  std::string dir = std::string(parent) + "/quorvane-xlocale-XXXXXX";
+  if (!mkdtemp(dir.data())) return;
+  path_ = dir;
+  // The alias file names C as itself, so the system's is never read; the directory file
+  // gives the system's own data file for C, by its absolute path, as Xlib allows.
+  const bool ok = WriteFile(path_ + "/locale.alias", "C:\tC\n") &&
+                  WriteFile(path_ + "/locale.dir", std::string(systemDir) + "/C/XLC_LOCALE\tC\n");
+  if (!ok) Remove();
+}
+
+CLocaleDataDir::~CLocaleDataDir() {
+  Remove();
+}
+
+void CLocaleDataDir::Remove() {
+  if (path_.empty()) return;
+  unlink((path_ + "/locale.alias").c_str());
+  unlink((path_ + "/locale.dir").c_str());
+  rmdir(path_.c_str());
+  path_.clear();
+}
 
 void OpenDisplay() {
   if (fl_display) return;
@@ -91,6 +143,15 @@ void OpenDisplay() {
   // Under the C locale it needs one; the environment's LC_CTYPE, which FLTK would have
   // set, follows right after.
   std::setlocale(LC_CTYPE, "C");
+  // To find the C locale's data Xlib reads its whole locale.alias (some 5,000 lines) without
+  // finding C there, and locale.dir up to C's entry, in each of the two loaders that try it:
+  // 3 million instructions and 40 reads. A directory of Xlib's search path ahead of the
+  // system's (XLOCALEDIR) answers both at the first line with the same data file; it is
+  // removed, and the variable with it, once the input method is open. A directory the user
+  // named is left as it is.
+  const bool userLocaleDir = std::getenv("XLOCALEDIR") != nullptr;
+  CLocaleDataDir localeDir(userLocaleDir ? nullptr : TemporaryParent(), SystemLocaleDir());
+  if (!localeDir.path().empty()) setenv("XLOCALEDIR", localeDir.path().c_str(), 1);
   XSetLocaleModifiers("");
   Display* display = XOpenDisplay(nullptr);
   if (display) {
@@ -98,6 +159,8 @@ void OpenDisplay() {
     InternAtomsTogether(display);
     fl_open_display(display);
   }
+  if (!localeDir.path().empty()) unsetenv("XLOCALEDIR");
+  localeDir.Remove();
   std::setlocale(LC_CTYPE, "");
   if (composeFileSet) unsetenv("XCOMPOSEFILE");
   if (!display) fl_open_display();  // FLTK says which display could not be opened, and exits

@@ -18,8 +18,10 @@ Fl_Pixmap& PixmapCache::Get(Xpm picture) {
   if (!slot.pixmap) {
     if (scale_ > 1) slot.enlarged = std::make_unique<EnlargedXpm>(picture, scale_);
     // A picture that cannot be enlarged is shown at its own size rather than not at all.
-    slot.pixmap =
-        std::make_unique<Fl_Pixmap>(slot.enlarged && slot.enlarged->Data() ? slot.enlarged->Data() : picture);
+    Xpm data = slot.enlarged && slot.enlarged->Data() ? slot.enlarged->Data() : picture;
+    slot.local = std::make_unique<LocalTransparencyXpm>(data);
+    if (slot.local->Data()) data = slot.local->Data();
+    slot.pixmap = std::make_unique<Fl_Pixmap>(data);
   }
   return *slot.pixmap;
 }

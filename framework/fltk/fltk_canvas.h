@@ -6,6 +6,7 @@
 
 #include "framework/canvas.h"
 #include "framework/fltk/xpm_enlarge.h"
+#include "framework/fltk/xpm_transparency.h"
 
 class Fl_Pixmap;
 
@@ -27,7 +28,8 @@ class PixmapCache {
 
  private:
   struct Entry {
-    std::unique_ptr<EnlargedXpm> enlarged;  // the data the pixmap shows, when scaled
+    std::unique_ptr<EnlargedXpm> enlarged;        // the data the pixmap shows, when scaled
+    std::unique_ptr<LocalTransparencyXpm> local;  // the same with "None" read by Xlib alone
     std::unique_ptr<Fl_Pixmap> pixmap;
   };
   int scale_;

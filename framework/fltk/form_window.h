@@ -6,6 +6,7 @@
 #include <FL/Fl_Double_Window.H>
 
 #include <climits>
+#include <functional>
 #include <string>
 
 #include "framework/fltk/composed_tiles.h"
@@ -22,6 +23,15 @@ namespace fw::fltk {
 // Switches graphics exposures off on FLTK's GC: every pixmap copy would otherwise make the
 // X server send a NoExpose event, and each one wakes the loop once more.
 void SuppressGraphicsExposures();
+
+// Runs `run` from the loop right after the first paint of a form's window, or after
+// kLatestAfterFirstPaintSeconds if no window has been painted by then (one that never
+// shows); at once from the loop's next round when a window has been painted already. Work
+// the first picture does not need waits here, so the window shows before it is done.
+void AfterFirstPaint(std::function<void()> run);
+constexpr double kLatestAfterFirstPaintSeconds = 1.0;
+// Whether a form's window of this process has been painted.
+bool FirstPaintDone();
 
 class FormWindow : public Fl_Double_Window {
  public:

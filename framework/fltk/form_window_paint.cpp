@@ -6,10 +6,46 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "framework/fltk/form_window.h"
 #include "framework/form.h"
 
 namespace fw::fltk {
+
+namespace {
+
+struct AfterFirstPaintQueue {
+  std::vector<std::function<void()>> waiting;
+  bool painted = false;
+};
+
+AfterFirstPaintQueue& Queue() {
+  static AfterFirstPaintQueue queue;
+  return queue;
+}
+
+void RunAfterFirstPaint(void*) {
+  Fl::remove_timeout(RunAfterFirstPaint);
+  std::vector<std::function<void()>> run;
+  run.swap(Queue().waiting);
+  for (std::function<void()>& f : run) f();
+}
+
+}  // namespace
+
+void AfterFirstPaint(std::function<void()> run) {
+  AfterFirstPaintQueue& queue = Queue();
+  queue.waiting.push_back(std::move(run));
+  Fl::remove_timeout(RunAfterFirstPaint);
+  Fl::add_timeout(queue.painted ? 0.0 : kLatestAfterFirstPaintSeconds, RunAfterFirstPaint);
+}
+
+bool FirstPaintDone() {
+  return Queue().painted;
+}
 
 void FormWindow::Damage(const Rect& r) {
   const Rect a = r.Intersect({0, 0, w() / scale_, h() / scale_});
@@ -58,6 +94,16 @@ void FormWindow::draw() {
     if (!whole.Empty()) PaintArea(whole);
   } else {
     for (int n = 0; n < count; ++n) PaintArea(damaged_[n]);
+  }
+  // What waits for the first paint runs from the loop's next round, once this picture is
+  // out, not inside the paint.
+  AfterFirstPaintQueue& queue = Queue();
+  if (!queue.painted) {
+    queue.painted = true;
+    if (!queue.waiting.empty()) {
+      Fl::remove_timeout(RunAfterFirstPaint);
+      Fl::add_timeout(0.0, RunAfterFirstPaint);
+    }
   }
 }
 

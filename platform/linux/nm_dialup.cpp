@@ -35,10 +35,14 @@ NmDialUp::NmDialUp(NmDialUpOptions options)
     : options_(std::move(options)), model_([this](const std::string& type) {
         return options_.all_types || options_.types.count(type) > 0;
       }) {
-  OpenBus();
+  if (options_.open_bus_at_start) OpenBus();
 }
 
 NmDialUp::~NmDialUp() = default;
+
+void NmDialUp::Start() {
+  if (!open_attempted_) OpenBus();
+}
 
 bool NmDialUp::EnsureBus() {
   if (bus_) return true;

@@ -30,6 +30,8 @@ struct NmDialUpOptions {
   std::uint64_t call_timeout_usec = 500'000;
   // Without a system bus, EnumConnections() tries to open one at most this often.
   std::uint64_t reopen_interval_usec = 5'000'000;
+  // Off: the bus is opened by Start() or the first listing, whichever comes first.
+  bool open_bus_at_start = true;
 };
 
 class NmDialUp : public DialUpService {
@@ -43,6 +45,9 @@ class NmDialUp : public DialUpService {
   std::uint32_t EnumConnections(RASCONNA* entries, std::uint32_t* cb, std::uint32_t* count) override;
   std::uint32_t GetConnectStatus(HRASCONN conn, RASCONNSTATUSA* status) override;
   std::uint32_t HangUp(HRASCONN conn) override;
+
+  // Opens the bus unless an attempt was made already.
+  void Start();
 
   // Joining the GUI loop.
   int EventFd() const;

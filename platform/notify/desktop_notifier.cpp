@@ -31,6 +31,12 @@ constexpr std::uint8_t kCritical = 2;
 }  // namespace
 
 DesktopNotifier::DesktopNotifier(DesktopNotifierOptions options) : options_(std::move(options)) {
+  if (options_.connect_at_start) Start();
+}
+
+void DesktopNotifier::Start() {
+  if (started_) return;
+  started_ = true;
   if (!Connect()) DropBus();
 }
 
@@ -84,6 +90,7 @@ void DesktopNotifier::DropBus() {
 }
 
 void DesktopNotifier::Post(Notification n) {
+  Start();
   if (!bus_ || !responsive_) return;
   sd_bus_message* call = nullptr;
   if (sd_bus_message_new_method_call(bus_.get(), &call, kServer, kPath, kInterface, "Notify") < 0) return;

@@ -28,6 +28,8 @@ struct DesktopNotifierOptions {
   std::string app_name = "Quorvane";
   std::string icon = "quorvane";
   std::uint64_t call_timeout_usec = 1'000'000;
+  // Off: the session bus is joined by Start() or the first Post(), whichever comes first.
+  bool connect_at_start = true;
 };
 
 class DesktopNotifier final : public Notifier {
@@ -39,6 +41,8 @@ class DesktopNotifier final : public Notifier {
   DesktopNotifier& operator=(const DesktopNotifier&) = delete;
 
   void Post(Notification notification) override;
+  // Joins the session bus, once; later calls do nothing.
+  void Start();
 
   // False after a call to the server timed out, until a new server takes the name.
   bool ServerResponsive() const { return responsive_; }
@@ -68,6 +72,7 @@ class DesktopNotifier final : public Notifier {
 
   bool Connect();
   void DropBus();
+  bool started_ = false;
   static int OnNotifyReply(sd_bus_message* m, void* userdata, sd_bus_error* error);
   static int OnActionInvoked(sd_bus_message* m, void* userdata, sd_bus_error* error);
   static int OnClosed(sd_bus_message* m, void* userdata, sd_bus_error* error);

@@ -28,6 +28,12 @@ StatusNotifierTray::StatusNotifierTray(ArgbPixmap icon, std::string title, std::
       on_activate_(std::move(on_activate)),
       options_(std::move(options)),
       tooltip_(title_) {
+  if (options_.connect_at_start) Start();
+}
+
+void StatusNotifierTray::Start() {
+  if (started_) return;
+  started_ = true;
   if (!Connect()) DropBus();
 }
 

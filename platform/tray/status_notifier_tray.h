@@ -30,6 +30,8 @@ struct StatusNotifierTrayOptions {
   std::string id = "quorvane";         // the Id property: stable, for hosts that remember items
   std::string icon_name = "quorvane";  // the theme icon hosts prefer over the pixmap
   std::uint64_t call_timeout_usec = 500'000;
+  // Off: the session bus is joined by Start().
+  bool connect_at_start = true;
 };
 
 // One entry of the tray menu. Labels mark their access key with '_'.
@@ -51,6 +53,9 @@ class StatusNotifierTray {
   ~StatusNotifierTray();
   StatusNotifierTray(const StatusNotifierTray&) = delete;
   StatusNotifierTray& operator=(const StatusNotifierTray&) = delete;
+
+  // Joins the session bus and shows the item, once; later calls do nothing.
+  void Start();
 
   // Shows text as the tooltip's title, with a description under it, and tells the host
   // (NewToolTip). The same texts again send nothing.
@@ -93,6 +98,7 @@ class StatusNotifierTray {
   // Bus lifetime and watcher registration (status_notifier_tray.cpp).
   bool Connect();
   void DropBus();
+  bool started_ = false;
   void RegisterWithWatcher();
   static int OnNameReply(sd_bus_message* m, void* userdata, sd_bus_error* error);
   static int OnWatcherOwnerChanged(sd_bus_message* m, void* userdata, sd_bus_error* error);

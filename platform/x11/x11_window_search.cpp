@@ -19,19 +19,18 @@ int IgnoreErrors(Display*, XErrorEvent*) {
 }
 
 // Windows may vanish while they are looked at; their errors are expected, and Xlib's
-// default handler would end the process.
+// default handler would end the process. Every request of the search waits for its reply,
+// and the server answers in order, so once the last reply is in, every error of the search
+// has been handled: no XSync (one more wait for the server) is needed before the handler
+// goes back.
 class ErrorTrap {
  public:
-  explicit ErrorTrap(Display* d) : display_(d), previous_(XSetErrorHandler(IgnoreErrors)) {}
-  ~ErrorTrap() {
-    XSync(display_, False);
-    XSetErrorHandler(previous_);
-  }
+  ErrorTrap() : previous_(XSetErrorHandler(IgnoreErrors)) {}
+  ~ErrorTrap() { XSetErrorHandler(previous_); }
   ErrorTrap(const ErrorTrap&) = delete;
   ErrorTrap& operator=(const ErrorTrap&) = delete;
 
  private:
-  Display* display_;
   int (*previous_)(Display*, XErrorEvent*);
 };
 
@@ -119,7 +118,7 @@ bool X11WindowSearch::Exists(const char* className, const char* title) {
     d = own.get();
   }
   if (!d) return false;
-  ErrorTrap trap(d);
+  ErrorTrap trap;
   for (Window w : TopLevelWindows(d, DefaultRootWindow(d))) {
     const auto cls = ClassName(d, w);
     if (!cls || strcasecmp(cls->c_str(), className) != 0) continue;

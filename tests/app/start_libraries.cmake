@@ -1,6 +1,8 @@
 # Checks the libraries the executable loads at start: libpulse and libsndfile are opened at
-# the first cue, so neither may be among them; libX11 must be (or the list was not read).
-#   cmake -DPROGRAM=path/to/quorvane -DREADELF=readelf -P start_libraries.cmake
+# the first cue and libsystemd after the first paint, so none of them may be among them; libX11 must be (or the list was not read). With
+# TOOLKIT_LINKED_IN on, FLTK, libstdc++ and libgcc are part of the executable and none of
+# their shared libraries may be needed.
+#   cmake -DPROGRAM=path/to/quorvane -DREADELF=readelf [-DTOOLKIT_LINKED_IN=ON] -P start_libraries.cmake
 execute_process(COMMAND ${READELF} -d ${PROGRAM} OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${READELF} -d ${PROGRAM} failed (${status})")
@@ -19,5 +21,12 @@ foreach(name IN LISTS needed)
   if(name MATCHES "^lib(pulse|pulse-simple|sndfile)\\.so")
     message(FATAL_ERROR "${name} is loaded at start; a function the cue player calls is missing from "
                         "app/sound_library_calls.cpp")
+  endif()
+  if(name MATCHES "^libsystemd\\.so")
+    message(FATAL_ERROR "${name} is loaded at start; a function the program calls in sd-bus is missing "
+                        "from app/bus_library_calls.cpp")
+  endif()
+  if(TOOLKIT_LINKED_IN AND name MATCHES "^lib(fltk|stdc\\+\\+|gcc_s)\\.so")
+    message(FATAL_ERROR "${name} is loaded at start, though FLTK and libstdc++ are linked in")
   endif()
 endforeach()
