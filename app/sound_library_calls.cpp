@@ -34,6 +34,8 @@ QUORVANE_FORWARD(Pulse, int, pa_context_connect,
                  (pa_context* c, const char* server, pa_context_flags_t flags, const pa_spawn_api* api),
                  (c, server, flags, api))
 QUORVANE_FORWARD(Pulse, void, pa_context_disconnect, (pa_context* c), (c))
+QUORVANE_FORWARD(Pulse, pa_operation*, pa_context_get_server_info,
+                 (pa_context* c, pa_server_info_cb_t cb, void* userdata), (c, cb, userdata))
 QUORVANE_FORWARD(Pulse, pa_context_state_t, pa_context_get_state, (const pa_context* c), (c))
 QUORVANE_FORWARD(Pulse, pa_context*, pa_context_new_with_proplist,
                  (pa_mainloop_api* mainloop, const char* name, const pa_proplist* proplist),
@@ -46,6 +48,7 @@ QUORVANE_FORWARD(Pulse, void, pa_context_rttime_restart, (const pa_context* c, p
 QUORVANE_FORWARD(Pulse, void, pa_context_set_state_callback,
                  (pa_context* c, pa_context_notify_cb_t cb, void* userdata), (c, cb, userdata))
 QUORVANE_FORWARD(Pulse, void, pa_context_unref, (pa_context* c), (c))
+QUORVANE_FORWARD(Pulse, size_t, pa_frame_size, (const pa_sample_spec* spec), (spec))
 QUORVANE_FORWARD(Pulse, pa_mainloop*, pa_mainloop_new, (void), ())
 QUORVANE_FORWARD(Pulse, void, pa_mainloop_free, (pa_mainloop* m), (m))
 QUORVANE_FORWARD(Pulse, int, pa_mainloop_iterate, (pa_mainloop* m, int block, int* retval), (m, block, retval))

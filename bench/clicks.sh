@@ -6,8 +6,9 @@
 #   sudo bench/clicks.sh [--server pulseaudio|pipewire|both] [--seconds 30] [--rounds 3]
 #                        [--build DIR]
 #
-# Wake-ups are voluntary plus involuntary context switches of every thread per second, CPU
-# the scheduler's run time (as run.sh measures them). For PipeWire the server is pipewire,
+# Wake-ups are voluntary plus involuntary context switches of every thread per second (also
+# shown apart, per click at one click per 70 ms tick, and per thread), CPU the scheduler's
+# run time (as run.sh measures them). For PipeWire the server is pipewire,
 # pipewire-pulse and wireplumber together. DIR is a release build of the program (default:
 # build-bench in the repository, where run.sh builds it; it is not rebuilt here).
 set -euo pipefail
@@ -90,19 +91,34 @@ for server in $SERVERS; do
   /usr/bin/python3 - "$WORK/clicks-$server.json" "$server" <<'PY'
 import json, statistics, sys
 rounds, server = json.load(open(sys.argv[1])), sys.argv[2]
+# Every busy 70 ms tick plays one click.
+CLICKS_PER_S = 1000 / 70
 def median(name, key):
     return statistics.median(r[name][key] for r in rounds)
 names = list(rounds[0])
 servers = [n for n in names if n != "quorvane"]
 def total(key):
     return statistics.median(sum(r[n][key] for n in servers) for r in rounds)
-print(f"   {'':24} {'wake-ups/s':>10} {'CPU % (sched)':>14}")
-print(f"   {'Quorvane':24} {median('quorvane', 'wakeups_per_s'):10.1f} {median('quorvane', 'sched_cpu_percent'):14.3f}")
-for n in servers:
-    print(f"   {n:24} {median(n, 'wakeups_per_s'):10.1f} {median(n, 'sched_cpu_percent'):14.3f}")
-print(f"   {server + ' server total':24} {total('wakeups_per_s'):10.1f} {total('sched_cpu_percent'):14.3f}")
+def row(label, wake, vol, invol, cpu):
+    print(f"   {label:24} {wake:10.1f} {vol:9.1f} {invol:9.1f} {wake / CLICKS_PER_S:9.2f} {cpu:14.3f}")
+print(f"   {'':24} {'wake-ups/s':>10} {'volunt.':>9} {'involunt.':>9} {'per click':>9} {'CPU % (sched)':>14}")
+for n in ["quorvane"] + servers:
+    row("Quorvane" if n == "quorvane" else n, median(n, 'wakeups_per_s'), median(n, 'voluntary_per_s'),
+        median(n, 'involuntary_per_s'), median(n, 'sched_cpu_percent'))
+row(server + " server total", total('wakeups_per_s'), total('voluntary_per_s'), total('involuntary_per_s'),
+    total('sched_cpu_percent'))
 both = statistics.median(sum(r[n]['sched_cpu_percent'] for n in names) for r in rounds)
-print(f"   {'program + server':24} {'':10} {both:14.3f}")
+print(f"   {'program + server':24} {'':10} {'':9} {'':9} {'':9} {both:14.3f}")
+# Where the wake-ups are: each thread's voluntary/involuntary switches per second.
+for n in names:
+    threads = sorted(rounds[0][n].get("threads_per_s", {}))
+    cells = []
+    for t in threads:
+        vol = statistics.median(r[n]["threads_per_s"].get(t, [0, 0])[0] for r in rounds)
+        invol = statistics.median(r[n]["threads_per_s"].get(t, [0, 0])[1] for r in rounds)
+        if vol + invol >= 0.05:
+            cells.append(f"{t} {vol:.1f}+{invol:.1f}")
+    print(f"     threads of {n} (voluntary+involuntary/s): " + ", ".join(cells))
 PY
   # Everything this round started goes before the next server comes up.
   while [ "${#BENCH_PIDS[@]}" -gt "$KEEP" ]; do

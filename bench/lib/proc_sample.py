@@ -5,8 +5,9 @@
 
 For each round and program: CPU as utime+stime of all threads (/proc/PID/stat, clock
 ticks) and as the scheduler's exact run time (/proc/PID/task/*/schedstat), wakeups as
-voluntary plus involuntary context switches of every thread (/proc/PID/task/*/status),
-and at the end of the round RSS and PSS from /proc/PID/smaps_rollup. A NAME given several
+voluntary plus involuntary context switches of every thread (/proc/PID/task/*/status; also
+split into the two, and per thread name, since a thread that waits and is woken counts
+voluntary switches while one preempted by another task counts involuntary ones), and at the end of the round RSS and PSS from /proc/PID/smaps_rollup. A NAME given several
 ids joined by "+" (a server made of several processes) gets the sums over them. The sampler
 reads only at the start and the end of a round, so it adds nothing to what it measures.
 """
@@ -25,10 +26,15 @@ def read(path):
 
 
 def snapshot(pids):
-    total = {"cpu_ticks": 0, "run_ns": 0, "switches": 0}
+    total = {"cpu_ticks": 0, "run_ns": 0, "switches": 0, "voluntary": 0, "threads": {}}
     for pid in pids.split("+"):
         for key, value in snapshot_one(pid).items():
-            total[key] += value
+            if key == "threads":
+                for name, (vol, invol) in value.items():
+                    old = total["threads"].get(name, (0, 0))
+                    total["threads"][name] = (old[0] + vol, old[1] + invol)
+            else:
+                total[key] += value
     total["time"] = time.monotonic()
     return total
 
@@ -38,16 +44,30 @@ def snapshot_one(pid):
     fields = stat[stat.rindex(")") + 2:].split()
     # Fields 14 and 15 of the line (utime, stime) sum all threads of the process.
     cpu_ticks = int(fields[11]) + int(fields[12])
-    run_ns = switches = 0
+    run_ns = switches = voluntary = 0
+    threads = {}  # "process/thread" name: (voluntary, involuntary)
+    process = read(f"/proc/{pid}/comm").strip()
     for tid in os.listdir(f"/proc/{pid}/task"):
         try:
             run_ns += int(read(f"/proc/{pid}/task/{tid}/schedstat").split()[0])
+            vol = invol = 0
+            name = ""
             for line in read(f"/proc/{pid}/task/{tid}/status").splitlines():
-                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                    switches += int(line.split()[1])
+                if line.startswith("Name:"):
+                    name = line.split(None, 1)[1] if len(line.split(None, 1)) > 1 else ""
+                elif line.startswith("voluntary_ctxt_switches"):
+                    vol = int(line.split()[1])
+                elif line.startswith("nonvoluntary_ctxt_switches"):
+                    invol = int(line.split()[1])
         except FileNotFoundError:
-            pass  # a thread that ended in between
-    return {"cpu_ticks": cpu_ticks, "run_ns": run_ns, "switches": switches}
+            continue  # a thread that ended in between
+        switches += vol + invol
+        voluntary += vol
+        key = f"{process}/{name}"
+        old = threads.get(key, (0, 0))
+        threads[key] = (old[0] + vol, old[1] + invol)
+    return {"cpu_ticks": cpu_ticks, "run_ns": run_ns, "switches": switches, "voluntary": voluntary,
+            "threads": threads}
 
 
 def memory(pids):
@@ -73,6 +93,14 @@ def one_round(programs, seconds):
             "cpu_percent": 100.0 * (end["cpu_ticks"] - start[name]["cpu_ticks"]) / CLOCK_TICKS / elapsed,
             "sched_cpu_percent": 100.0 * (end["run_ns"] - start[name]["run_ns"]) / 1e9 / elapsed,
             "wakeups_per_s": (end["switches"] - start[name]["switches"]) / elapsed,
+            "voluntary_per_s": (end["voluntary"] - start[name]["voluntary"]) / elapsed,
+            "involuntary_per_s": (end["switches"] - end["voluntary"]
+                                  - start[name]["switches"] + start[name]["voluntary"]) / elapsed,
+            # Threads that came or went during the round count what they did while seen.
+            "threads_per_s": {
+                thread: [(vol - start[name]["threads"].get(thread, (0, 0))[0]) / elapsed,
+                         (invol - start[name]["threads"].get(thread, (0, 0))[1]) / elapsed]
+                for thread, (vol, invol) in end["threads"].items()},
             **memory(pid),
         }
     return result

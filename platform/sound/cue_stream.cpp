@@ -23,7 +23,8 @@ bool Release(pa_operation* operation) {
 CueStream::CueStream(const DecodedCue& format, pa_usec_t idleUsec)
     : rate_(format.rate), channels_(format.channels), idleUsec_(idleUsec) {}
 
-bool CueStream::Open(pa_context* context) {
+bool CueStream::Open(pa_context* context, bool playsEveryWrite) {
+  drainEvery_ = !playsEveryWrite;
   pa_sample_spec spec{};
   spec.format = PA_SAMPLE_FLOAT32NE;
   spec.rate = static_cast<std::uint32_t>(rate_);
@@ -46,12 +47,16 @@ bool CueStream::Open(pa_context* context) {
   // server's write requests, taken in whenever the loop runs, ask for nothing more.
   pa_buffer_attr attr;
   attr.maxlength = static_cast<std::uint32_t>(-1);
-  attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kTargetLengthUsec, &spec));
-  // Prebuffering stays at the server's default: the drain request starts playback of a
-  // cue shorter than the prebuffer, and between cues the stream waits in prebuffering,
-  // which the server neither mixes nor reports again and again as underruns.
-  attr.prebuf = static_cast<std::uint32_t>(-1);
-  attr.minreq = static_cast<std::uint32_t>(-1);
+  attr.tlength = static_cast<std::uint32_t>(
+      pa_usec_to_bytes(drainEvery_ ? kDrainedTargetLengthUsec : kTargetLengthUsec, &spec));
+  // Between cues the stream waits in prebuffering, which the server neither mixes nor
+  // reports again and again as underruns. Where the server plays every write, the
+  // prebuffer is one frame, so a write alone starts a cue; elsewhere it stays at the
+  // server's default and the drain request of every cue starts it.
+  attr.prebuf =
+      drainEvery_ ? static_cast<std::uint32_t>(-1) : static_cast<std::uint32_t>(pa_frame_size(&spec));
+  attr.minreq = drainEvery_ ? static_cast<std::uint32_t>(-1)
+                            : static_cast<std::uint32_t>(pa_usec_to_bytes(kMinRequestUsec, &spec));
   attr.fragsize = static_cast<std::uint32_t>(-1);
   if (pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0) {
     Close();
@@ -79,13 +84,36 @@ std::size_t CueStream::UsecToBytes(pa_usec_t usec) const {
   return static_cast<std::size_t>(usec * BytesPerSecond() / PA_USEC_PER_SEC);
 }
 
-void CueStream::Play(std::shared_ptr<const DecodedCue> cue) {
+bool CueStream::PlayedBy(pa_usec_t now) const {
+  if (cue_ == nullptr || written_ < TotalBytes()) return false;
+  return now >= firstWrite_ + cue_->DurationUsec() + kEndMarginUsec;
+}
+
+void CueStream::NoteEnd(pa_usec_t now) {
+  if (ended_ || drain_ != nullptr || !PlayedBy(now)) return;
+  ended_ = true;
+  // Its samples are played: the next cue needs no flush.
+  queued_ = false;
+  lastEnded_ = firstWrite_ + cue_->DurationUsec() + kEndMarginUsec;
+  cue_.reset();
+}
+
+void CueStream::Play(std::shared_ptr<const DecodedCue> cue, bool wait) {
   const pa_usec_t now = pa_rtclock_now();
+  NoteEnd(now);
   // The same cue given again right after its start is left to play: a restart would
   // sound the same, a moment later, and cost the server a flush and a second copy. The
   // traffic cue comes twice in one tick when bytes move both ways.
-  if (cue == cue_ && !Ended() && now - started_ < kRestartWindowUsec) return;
+  if (cue == cue_ && !Ended() && now - started_ < kRestartWindowUsec) {
+    // Still, a caller that waits is held until the cue is heard.
+    if (wait && !wait_) {
+      wait_ = true;
+      if (Ready() && written_ == TotalBytes()) RequestDrain();
+    }
+    return;
+  }
   started_ = now;
+  wait_ = wait || drainEvery_;
   cue_ = std::move(cue);
   written_ = 0;
   ended_ = false;
@@ -97,7 +125,9 @@ void CueStream::Play(std::shared_ptr<const DecodedCue> cue) {
 }
 
 void CueStream::Stop() {
-  if (!ended_) lastEnded_ = pa_rtclock_now();
+  const pa_usec_t now = pa_rtclock_now();
+  NoteEnd(now);
+  if (!ended_) lastEnded_ = now;
   cue_.reset();
   ended_ = true;
   if (Ready()) CutOff();
@@ -162,7 +192,7 @@ void CueStream::Write(pa_usec_t now) {
     CancelSentCheck();
     sentCheck_ = pa_stream_update_timing_info(stream_, &OnSent, this);
   }
-  if (written_ == total) RequestDrain();
+  if (written_ == total && wait_) RequestDrain();
 }
 
 void CueStream::CancelSentCheck() {
@@ -197,8 +227,8 @@ pa_usec_t CueStream::ServiceAt(pa_usec_t now) const {
     at = std::max(lastEnded_ + idleUsec_, now + kMinIdleCheckUsec);
   } else {
     // The drain's answer waits in the socket until the loop runs; by the cue's length it
-    // has come.
-    const pa_usec_t end = started_ + (cue_ != nullptr ? cue_->DurationUsec() : 0);
+    // has come. A cue not waited for ends by its length.
+    const pa_usec_t end = firstWrite_ + (cue_ != nullptr ? cue_->DurationUsec() : 0) + kEndMarginUsec;
     at = std::max(end + idleUsec_, now + kMinIdleCheckUsec);
   }
   return at;
@@ -207,6 +237,7 @@ pa_usec_t CueStream::ServiceAt(pa_usec_t now) const {
 void CueStream::Service(pa_usec_t now) {
   if (stream_ != nullptr && !Ready() && !failed_ && now - opened_ >= kSetupTimeoutUsec) Fail();
   Write(now);
+  NoteEnd(now);
   // A drain still outstanding is waited for, even past the idle time: its answer says
   // the cue is over.
   const bool idle = ended_ && drain_ == nullptr && now - lastEnded_ >= idleUsec_;

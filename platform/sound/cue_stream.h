@@ -1,9 +1,10 @@
 #pragma once
 // One playback stream that plays cue after cue of one sample format, so that a click
-// every 70 ms costs a write and a drain request instead of a new stream on the server.
+// every 70 ms costs one write instead of a new stream on the server.
 // Every member is called with the connection's lock held, by whichever thread runs the
 // loop; the callbacks run inside that loop.
 #include <pulse/context.h>
+#include <pulse/rtclock.h>
 #include <pulse/stream.h>
 #include <pulse/timeval.h>
 
@@ -24,8 +25,9 @@ class CueStream {
   CueStream& operator=(const CueStream&) = delete;
 
   // Creates the stream on context and connects it to the default sink. Returns false
-  // when the server refused it.
-  bool Open(pa_context* context);
+  // when the server refused it. Unless the server plays every write as it is (see
+  // PulseConnection::PlaysEveryWrite), every cue is drained.
+  bool Open(pa_context* context, bool playsEveryWrite);
 
   // Whether cue can be played here: the stream still works, and is on context, in cue's
   // format.
@@ -34,15 +36,18 @@ class CueStream {
   // Starts cue, cutting off whatever the stream still plays: the server drops what it
   // buffers and plays cue from its start. A stream that is still being set up plays
   // only the last cue it was given, once it is ready; the cue playing, given again
-  // within a few milliseconds of its start, plays on.
-  void Play(std::shared_ptr<const DecodedCue> cue);
+  // within a few milliseconds of its start, plays on. A cue someone waits for is ended
+  // by the server's word that it played; any other by its length from its write (on a
+  // server that needs it, every cue is drained and ends by the server's word).
+  void Play(std::shared_ptr<const DecodedCue> cue, bool wait);
 
   // Cuts off the cue playing, if any; the stream stays for the next one.
   void Stop();
 
-  // True once the server has played the last sample of the current cue, or the cue was
+  // True once the server has played the last sample of the current cue (for a cue that
+  // is not waited for: once its length has passed since it was written), or the cue was
   // cut off, or the stream failed. What the server sent is seen once the loop ran.
-  bool Ended() const { return ended_ || failed_; }
+  bool Ended() const { return ended_ || failed_ || (drain_ == nullptr && PlayedBy(pa_rtclock_now())); }
 
   static constexpr pa_usec_t kNoService = static_cast<pa_usec_t>(-1);
   // When the stream next needs attention while no cue is given (rtclock time, never
@@ -59,6 +64,11 @@ class CueStream {
   static void OnSent(pa_stream* stream, int success, void* userdata);
 
   bool Ready() const;
+  // Whether the whole of cue_ is written and has surely been played by now, as far as
+  // its length and the time of its first write tell.
+  bool PlayedBy(pa_usec_t now) const;
+  // Marks cue_ ended once PlayedBy says so.
+  void NoteEnd(pa_usec_t now);
   // Sends more of cue_, so that about kAheadUsec (at most kAheadBytes) of it is queued
   // ahead of what the server has played.
   void Write(pa_usec_t now);
@@ -84,8 +94,26 @@ class CueStream {
   static constexpr std::size_t kAheadBytes = std::size_t{2} << 20;
   // A write up to this size goes out at once: any socket takes it.
   static constexpr std::size_t kOneSendBytes = 64 * 1024;
-  // A small target buffer keeps rapid clicks cheap without adding latency.
-  static constexpr pa_usec_t kTargetLengthUsec = 100 * PA_USEC_PER_MSEC;
+  // The buffer the server keeps for the stream, and the least it asks for at a time, where
+  // the server plays every write (PulseAudio). The server sets its sink's latency from them (PulseAudio:
+  // tlength - 2 minreq, here half a second), and a null or timer-driven sink wakes about once per latency
+  // while the stream is connected: at 50 ms that was 20 wake-ups a second on top of the clicks. No latency is
+  // added: a cue coming to a stream that ran dry starts at once, as the server rewrites the silence it mixed
+  // ahead, and a flush drops what was mixed of a cue cut off. The sink's latency is the least any stream asks
+  // for, so other programs keep theirs. A large minreq keeps the server's write requests (one message each)
+  // to about one per 750 ms of sound played.
+  static constexpr pa_usec_t kTargetLengthUsec = 2000 * PA_USEC_PER_MSEC;
+  static constexpr pa_usec_t kMinRequestUsec = 750 * PA_USEC_PER_MSEC;
+  // Where every cue is drained (PipeWire's pulse server), the buffer stays as it was, with
+  // the server's own minreq: its graph cycles at its own quantum whatever the buffer, so a
+  // large one saved no wake-up there.
+  static constexpr pa_usec_t kDrainedTargetLengthUsec = 100 * PA_USEC_PER_MSEC;
+  // A cue not waited for counts as played this long after its length has passed since
+  // its first write: the server starts a cue on a stream that ran dry at once, by
+  // rewriting the silence it had mixed ahead, so the margin covers only a late start
+  // (a sink waking from suspension). Shorter than the gap between two traffic clicks,
+  // so that a click does not flush the one before it.
+  static constexpr pa_usec_t kEndMarginUsec = 25 * PA_USEC_PER_MSEC;
   // Least time between two looks at the stream while it is set up.
   static constexpr pa_usec_t kSetupPollUsec = 5 * PA_USEC_PER_MSEC;
   // A stream not ready after this long has failed.
@@ -105,15 +133,18 @@ class CueStream {
   pa_usec_t lastEnded_ = 0;                // When the last cue ended or was cut off.
   pa_usec_t started_ = 0;                  // When cue_ was given.
   pa_usec_t firstWrite_ = 0;               // When the first part of cue_ was sent.
+  bool wait_ = false;                      // cue_ ends by its drain: someone waits for it,
+                                           // or the server needs it.
+  bool drainEvery_ = true;                 // The server needs every cue drained.
   std::shared_ptr<const DecodedCue> cue_;  // The cue playing or about to, or null.
   std::size_t written_ = 0;                // Bytes of cue_ sent so far.
   // The server may still hold samples: something was written since the last flush or
   // completed drain, so a cut-off has to flush.
   bool queued_ = false;
-  // The drain request for cue_, sent once the whole of it is written; its answer means
-  // that cue_ has been heard. At most one is outstanding: the server answers only the
-  // last one it was given, so a cut-off cancels it rather than leave it to the library's
-  // reply timeout (a wake-up for nothing half a minute later).
+  // The drain request for a cue_ that ends by its drain, sent once the whole of it is
+  // written; its answer means that cue_ has been heard. At most one is outstanding: the
+  // server answers only the last one it was given, so a cut-off cancels it rather than
+  // leave it to the library's reply timeout (a wake-up for nothing half a minute later).
   pa_operation* drain_ = nullptr;
   // Outstanding after a large write until the server has taken all of it.
   pa_operation* sentCheck_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <utility>
 
 namespace platform::sound {
@@ -26,12 +27,22 @@ void PulseConnection::OnTimer(pa_mainloop_api*, pa_time_event*, const struct tim
 
 void PulseConnection::OnContextState(pa_context*, void*) {}
 
+void PulseConnection::OnServerInfo(pa_context*, const pa_server_info* info, void* userdata) {
+  auto* self = static_cast<PulseConnection*>(userdata);
+  self->serverInfoAnswered_ = true;
+  // PipeWire's pulse server names itself "PulseAudio (on PipeWire x.y.z)".
+  self->playsEveryWrite_ = info != nullptr && info->server_name != nullptr &&
+                           std::strstr(info->server_name, "PipeWire") == nullptr;
+}
+
 pa_context* PulseConnection::Ready() {
   if (mainloop_ == nullptr) return nullptr;
   const pa_usec_t now = pa_rtclock_now();
   if (context_ != nullptr) {
     const pa_context_state_t state = pa_context_get_state(context_);
     if (state == PA_CONTEXT_READY) {
+      // An attempt that came up after its connect wait asks now.
+      if (lastAttemptFailed_) AskServerKind();
       lastAttemptFailed_ = false;
       failedAttempts_ = 0;
       return context_;
@@ -51,10 +62,23 @@ pa_context* PulseConnection::Ready() {
   if (state == PA_CONTEXT_READY) {
     lastAttemptFailed_ = false;
     failedAttempts_ = 0;
+    AskServerKind();
     return context_;
   }
   if (!PA_CONTEXT_IS_GOOD(state)) DropContext();
   return nullptr;
+}
+
+void PulseConnection::AskServerKind() {
+  // One round trip per connection, waited for briefly so that the first stream is set up
+  // for its server; unanswered, cues are drained as any server plays them.
+  playsEveryWrite_ = serverInfoAnswered_ = false;
+  pa_operation* operation = pa_context_get_server_info(context_, &OnServerInfo, this);
+  if (operation == nullptr) return;
+  WaitFor([this] { return serverInfoAnswered_; }, settings_.connectTimeoutUsec);
+  // Left unanswered, the library drops the callback with the operation.
+  if (!serverInfoAnswered_) pa_operation_cancel(operation);
+  pa_operation_unref(operation);
 }
 
 bool PulseConnection::MayBeReady() const {

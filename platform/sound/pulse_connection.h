@@ -9,6 +9,7 @@
 // comes (sending a long cue on, closing an idle stream): it sleeps on a deadline, never on
 // the socket, and runs the loop only when that deadline has come.
 #include <pulse/context.h>
+#include <pulse/introspect.h>
 #include <pulse/mainloop.h>
 #include <pulse/rtclock.h>
 #include <pulse/timeval.h>
@@ -53,6 +54,12 @@ class PulseConnection {
   // anyway, and the player leaves the file and the lock alone. Reads state that only
   // the player's thread writes, so it needs no lock: a click costs a clock read.
   bool MayBeReady() const;
+  // With the lock held, for the context Ready() returned: whether the server plays every
+  // sample written to a stream without being asked to drain it. PulseAudio does;
+  // PipeWire's pulse server mixes a stream only in whole cycles of its graph and holds
+  // back the part of a short write that does not fill one until it is asked to drain, so
+  // a cue there needs its drain request. False until the server has said which it is.
+  bool PlaysEveryWrite() const { return playsEveryWrite_; }
 
   // With the lock held: runs the loop without waiting, so that commands given are sent
   // and what the server sent meanwhile is taken in.
@@ -87,8 +94,11 @@ class PulseConnection {
  private:
   static void OnTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata);
   static void OnContextState(pa_context* context, void* userdata);
+  static void OnServerInfo(pa_context* context, const pa_server_info* info, void* userdata);
 
   bool StartAttempt();
+  // With the lock held and the context just ready: learns PlaysEveryWrite.
+  void AskServerKind();
   void DropContext();
   // The wait after a failed attempt: the retry interval, doubled after each further failure
   // up to kMaxRetryUsec, so a desktop without a sound server stops paying for a refused
@@ -109,6 +119,8 @@ class PulseConnection {
   pa_context* context_ = nullptr;
   pa_usec_t attemptStart_ = 0;
   bool lastAttemptFailed_ = false;
+  bool playsEveryWrite_ = false;
+  bool serverInfoAnswered_ = false;
   unsigned failedAttempts_ = 0;  // attempts in a row that did not reach a ready context
 
   // The service thread starts with the first request, so a player that never plays

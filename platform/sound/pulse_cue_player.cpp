@@ -75,11 +75,11 @@ class PulseCuePlayer::Impl {
     if (stream_ && !stream_->Suits(context, *cue)) stream_.reset();
     if (!stream_) {
       auto stream = std::make_unique<sound::CueStream>(*cue, idleReleaseUsec_);
-      if (stream->Open(context)) stream_ = std::move(stream);
+      if (stream->Open(context, connection_.PlaysEveryWrite())) stream_ = std::move(stream);
     }
     if (stream_) {
       const pa_usec_t length = cue->DurationUsec();
-      stream_->Play(std::move(cue));
+      stream_->Play(std::move(cue), wait);
       connection_.Pump();
       // A cue that outlasts the deadline plays on; the next cue cuts it.
       if (wait) {

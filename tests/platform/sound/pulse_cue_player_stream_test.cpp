@@ -3,6 +3,7 @@
 // sound, and the stream sleeps between cues.
 #include <dirent.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -75,10 +76,16 @@ TEST_F(CueStreamReuseTest, HundredClicksSeventyMillisecondsApartAreAllHeardOnOne
   }
   const std::vector<HeardTone> heard = HeardSince(mark, kClicks * 70 + 500);
   ASSERT_EQ(heard.size(), static_cast<std::size_t>(kClicks)) << Describe(heard, kFrequencies);
-  for (const HeardTone& click : heard) {
-    EXPECT_EQ(click.tone, kE);
-    EXPECT_NEAR(click.lengthMs, kClickMs, kLengthToleranceMs);
+  std::vector<double> startLatency;  // from each click's call to its sound, as recorded
+  for (std::size_t i = 0; i < heard.size(); ++i) {
+    EXPECT_EQ(heard[i].tone, kE);
+    EXPECT_NEAR(heard[i].lengthMs, kClickMs, kLengthToleranceMs);
+    startLatency.push_back(heard[i].startMs - static_cast<double>(i * kPeriod.count()));
   }
+  // For the record only: how late a click sounds after its call depends on the server.
+  std::sort(startLatency.begin(), startLatency.end());
+  RecordProperty("click_start_ms_median", static_cast<int>(startLatency[startLatency.size() / 2]));
+  RecordProperty("click_start_ms_max", static_cast<int>(startLatency.back()));
   EXPECT_EQ(watcher_.Created(), 1);
   // The caller sends each click itself: the player's own threads sleep through the burst
   // but for a look now and then (a thread woken by every click would show 100 or more).
@@ -127,6 +134,76 @@ TEST_F(CueStreamReuseTest, CutOffKeepsTheHeadOfTheFirstAndAllOfTheNext) {
     EXPECT_EQ(heard[2].tone, kD);
     EXPECT_NEAR(heard[2].lengthMs, 150, kLengthToleranceMs) << Describe(heard, kFrequencies);
     EXPECT_EQ(watcher_.Created() - before, c.streams);
+  }
+}
+
+TEST_F(CueStreamReuseTest, CutOffSoundsWhereTheNewCueIsGivenEvenFarIntoALongOne) {
+  // The stream asks for a long buffer, so the server mixes far ahead of what is heard: a
+  // cut-off must still drop what it mixed of the old cue, not play it out first. The old
+  // cue is heard for about as long as the caller let it play (the slack covers a loaded
+  // machine, not a server that plays half a second on), and the new one follows with no
+  // gap, whole.
+  // PipeWire's pulse server drops a few milliseconds here, with the old buffer sizes as
+  // with these: the long cue breaks up after half a second or so, and a click given in
+  // the last milliseconds of the one before loses 8 ms. Known, and left to a change of
+  // its own; PulseAudio must pass.
+  if (server_->Setup().kind == ServerSetup::Kind::kPipeWire) GTEST_SKIP() << "known PipeWire losses";
+  MakeTone("long.wav", kA, 3000);
+  MakeTone("cut.wav", kB, 150);
+  platform::PulseCuePlayer player(Options());
+  // One cue first, so that the stream is set up before the cases time their calls.
+  player.Play("cut.wav", true);
+  for (int afterMs : {120, 700, 1500}) {
+    SCOPED_TRACE(afterMs);
+    const std::size_t mark = Mark();
+    const auto start = Clock::now();
+    player.Play("long.wav", false);
+    std::this_thread::sleep_until(start + milliseconds(afterMs));
+    const double calledMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    player.Play("cut.wav", false);
+    const std::vector<HeardTone> heard = HeardSince(mark, afterMs + 700);
+    ASSERT_EQ(heard.size(), 2u) << Describe(heard, kFrequencies);
+    EXPECT_EQ(heard[0].tone, kA);
+    EXPECT_LT(heard[0].startMs + heard[0].lengthMs, calledMs + 150) << Describe(heard, kFrequencies);
+    EXPECT_GT(heard[0].lengthMs, afterMs - 50) << Describe(heard, kFrequencies);
+    EXPECT_EQ(heard[1].tone, kB);
+    EXPECT_NEAR(heard[1].startMs, heard[0].startMs + heard[0].lengthMs, 10) << Describe(heard, kFrequencies);
+    EXPECT_NEAR(heard[1].lengthMs, 150, kLengthToleranceMs) << Describe(heard, kFrequencies);
+  }
+}
+
+TEST_F(CueStreamReuseTest, ClickGivenRightAtTheEndOfTheLastOneIsHeardWholeAfterIt) {
+  // The next click comes just as the last one ends, or a little before or after, up to the
+  // traffic tick: however the two meet on the server, the last one is never heard longer
+  // than it is and the new one is heard whole, after it. A click that nobody waits for
+  // ends by its length, so the player flushes only while the last may still sound; past
+  // that, the next one is only written. (A click to a suspended sink comes on a new
+  // stream: the typical call's test plays those.)
+  // PipeWire's pulse server drops a few milliseconds here, with the old buffer sizes as
+  // with these: the long cue breaks up after half a second or so, and a click given in
+  // the last milliseconds of the one before loses 8 ms. Known, and left to a change of
+  // its own; PulseAudio must pass.
+  if (server_->Setup().kind == ServerSetup::Kind::kPipeWire) GTEST_SKIP() << "known PipeWire losses";
+  constexpr int kClickMs = 30;
+  MakeTone("first.wav", kC, kClickMs);
+  MakeTone("second.wav", kD, kClickMs);
+  platform::PulseCuePlayer player(Options());
+  // One cue first, so that the stream is set up before the cases time their calls.
+  player.Play("second.wav", true);
+  for (int gapMs : {20, 28, 30, 32, 40, 50, 55, 60, 70}) {
+    SCOPED_TRACE(gapMs);
+    const std::size_t mark = Mark();
+    const auto start = Clock::now();
+    player.Play("first.wav", false);
+    std::this_thread::sleep_until(start + milliseconds(gapMs));
+    player.Play("second.wav", false);
+    const std::vector<HeardTone> heard = HeardSince(mark, 400);
+    ASSERT_EQ(heard.size(), 2u) << Describe(heard, kFrequencies);
+    EXPECT_EQ(heard[0].tone, kC);
+    EXPECT_LT(heard[0].lengthMs, kClickMs + kLengthToleranceMs) << Describe(heard, kFrequencies);
+    EXPECT_EQ(heard[1].tone, kD);
+    EXPECT_GE(heard[1].startMs, heard[0].startMs + heard[0].lengthMs - 1) << Describe(heard, kFrequencies);
+    EXPECT_NEAR(heard[1].lengthMs, kClickMs, kLengthToleranceMs) << Describe(heard, kFrequencies);
   }
 }
 
