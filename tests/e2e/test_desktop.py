@@ -25,9 +25,13 @@ class Desktop(E2ETestCase):
         proc, window, call = self.start_online("--notify")
         self.assertEqual(bus.notified(), [], "nothing to tell while on line")
 
+        since = self.s.recording.mark()
         call.drop()
         wait_until(lambda: len(bus.notified()) == 1, what="the drop's notification", describe=bus.notified)
         self.assertEqual(bus.notified()[0][0], "Connection lost")
+        # The drop's own Hangup cue may still be on its way to the recording: it must not be
+        # taken for a cue of the next call.
+        self.s.recording.wait_for(["Hangup"], since)
 
         # A hang-up from the window is the user's own doing: nothing is told.
         second = type(call)(self.s.nm, device=call.device)
