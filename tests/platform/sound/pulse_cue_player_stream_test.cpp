@@ -220,9 +220,16 @@ TEST_F(CueStreamReuseTest, CueRestartedBeforeItsStreamIsReadyKeepsTheStream) {
     player.Play("early.wav", false);
     player.Play("late.wav", lateWaits);
     const std::vector<HeardTone> heard = HeardSince(mark, 800);
-    ASSERT_EQ(heard.size(), 1u) << Describe(heard, kFrequencies);
-    EXPECT_EQ(heard[0].tone, kB);
-    EXPECT_NEAR(heard[0].lengthMs, 200, kLengthToleranceMs);
+    // A slow machine (the sanitizer build reading the second file) can let the stream
+    // become ready in between; the first cue is then cut off at once by the second.
+    ASSERT_GE(heard.size(), 1u) << Describe(heard, kFrequencies);
+    ASSERT_LE(heard.size(), 2u) << Describe(heard, kFrequencies);
+    if (heard.size() == 2) {
+      EXPECT_EQ(heard[0].tone, kA) << Describe(heard, kFrequencies);
+      EXPECT_LT(heard[0].lengthMs, 50) << Describe(heard, kFrequencies);
+    }
+    EXPECT_EQ(heard.back().tone, kB) << Describe(heard, kFrequencies);
+    EXPECT_NEAR(heard.back().lengthMs, 200, kLengthToleranceMs) << Describe(heard, kFrequencies);
     EXPECT_EQ(watcher_.Created() - before, 1);
   }
 }
