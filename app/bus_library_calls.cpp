@@ -7,8 +7,6 @@
 // without a bus (-1, a null pointer), and the program runs without its buses.
 #include <systemd/sd-bus.h>
 
-#include <cstdarg>
-
 #include "app/deferred_library.h"
 
 namespace {
@@ -80,61 +78,9 @@ QUORVANE_FORWARD(Systemd, int, sd_bus_set_method_call_timeout, (sd_bus* bus, uin
 QUORVANE_FORWARD(Systemd, int, sd_bus_set_trusted, (sd_bus* bus, int b), (bus, b))
 QUORVANE_FORWARD(Systemd, sd_bus_slot*, sd_bus_slot_unref, (sd_bus_slot* slot), (slot))
 QUORVANE_FORWARD(Systemd, int, sd_bus_start, (sd_bus* bus), (bus))
+QUORVANE_FORWARD_VARIADIC(Systemd, sd_bus_emit_signal, sd_bus_emit_signalv, (sd_bus* bus, const char* path, const char* interface, const char* member, const char* types), (bus, path, interface, member, types), types)
+QUORVANE_FORWARD_VARIADIC(Systemd, sd_bus_error_setf, sd_bus_error_setfv, (sd_bus_error* e, const char* name, const char* format), (e, name, format), format)
+QUORVANE_FORWARD_VARIADIC(Systemd, sd_bus_message_append, sd_bus_message_appendv, (sd_bus_message* m, const char* types), (m, types), types)
+QUORVANE_FORWARD_VARIADIC(Systemd, sd_bus_message_read, sd_bus_message_readv, (sd_bus_message* m, const char* types), (m, types), types)
+QUORVANE_FORWARD_VARIADIC(Systemd, sd_bus_reply_method_return, sd_bus_reply_method_returnv, (sd_bus_message* call, const char* types), (call, types), types)
 // clang-format on
-
-extern "C" int sd_bus_emit_signal(sd_bus* bus, const char* path, const char* interface, const char* member,
-                                  const char* types, ...) {
-  using Real = int (*)(sd_bus * bus, const char* path, const char* interface, const char* member,
-                       const char* types, va_list);
-  static const auto real = reinterpret_cast<Real>(Systemd().Symbol("sd_bus_emit_signalv"));
-  if (!real) return app::EmptyResult<int>();
-  va_list ap;
-  va_start(ap, types);
-  const int r = real(bus, path, interface, member, types, ap);
-  va_end(ap);
-  return r;
-}
-
-extern "C" int sd_bus_error_setf(sd_bus_error* e, const char* name, const char* format, ...) {
-  using Real = int (*)(sd_bus_error * e, const char* name, const char* format, va_list);
-  static const auto real = reinterpret_cast<Real>(Systemd().Symbol("sd_bus_error_setfv"));
-  if (!real) return app::EmptyResult<int>();
-  va_list ap;
-  va_start(ap, format);
-  const int r = real(e, name, format, ap);
-  va_end(ap);
-  return r;
-}
-
-extern "C" int sd_bus_message_append(sd_bus_message* m, const char* types, ...) {
-  using Real = int (*)(sd_bus_message * m, const char* types, va_list);
-  static const auto real = reinterpret_cast<Real>(Systemd().Symbol("sd_bus_message_appendv"));
-  if (!real) return app::EmptyResult<int>();
-  va_list ap;
-  va_start(ap, types);
-  const int r = real(m, types, ap);
-  va_end(ap);
-  return r;
-}
-
-extern "C" int sd_bus_message_read(sd_bus_message* m, const char* types, ...) {
-  using Real = int (*)(sd_bus_message * m, const char* types, va_list);
-  static const auto real = reinterpret_cast<Real>(Systemd().Symbol("sd_bus_message_readv"));
-  if (!real) return app::EmptyResult<int>();
-  va_list ap;
-  va_start(ap, types);
-  const int r = real(m, types, ap);
-  va_end(ap);
-  return r;
-}
-
-extern "C" int sd_bus_reply_method_return(sd_bus_message* call, const char* types, ...) {
-  using Real = int (*)(sd_bus_message * call, const char* types, va_list);
-  static const auto real = reinterpret_cast<Real>(Systemd().Symbol("sd_bus_reply_method_returnv"));
-  if (!real) return app::EmptyResult<int>();
-  va_list ap;
-  va_start(ap, types);
-  const int r = real(call, types, ap);
-  va_end(ap);
-  return r;
-}

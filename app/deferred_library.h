@@ -10,6 +10,8 @@
 // own failure.
 #include <dlfcn.h>
 
+#include <cstdarg>
+
 #include <cstdio>
 #include <mutex>
 #include <type_traits>
@@ -56,4 +58,20 @@ T EmptyResult() {
     static const auto real = reinterpret_cast<ret(*) params>(library().Symbol(#name)); \
     if (!real) return app::EmptyResult<ret>();                                         \
     return real args;                                                                  \
+  }
+
+#define QUORVANE_UNPAREN(...) __VA_ARGS__
+
+// A function with a variable list, passed on to the library's va_list form `vname`; `last`
+// is its last named parameter. sd-bus's variadic functions all return an int.
+#define QUORVANE_FORWARD_VARIADIC(library, name, vname, params, args, last)    \
+  extern "C" int name(QUORVANE_UNPAREN params, ...) {                          \
+    using Real = int (*)(QUORVANE_UNPAREN params, va_list);                    \
+    static const auto real = reinterpret_cast<Real>(library().Symbol(#vname)); \
+    if (!real) return app::EmptyResult<int>();                                 \
+    va_list ap;                                                                \
+    va_start(ap, last);                                                        \
+    const int r = real(QUORVANE_UNPAREN args, ap);                             \
+    va_end(ap);                                                                \
+    return r;                                                                  \
   }

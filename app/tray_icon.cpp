@@ -29,7 +29,6 @@ TrayIcon::TrayIcon(std::function<void()> raise)
   // again; so commands wait until the dispatch that brought them has ended.
   tray_.on_menu_item = [this](int id) { chosen_.push_back(id); };
   tray_.on_menu_opening = [this] { Refresh(); };
-  Refresh();
 }
 
 void TrayIcon::Start() {
