@@ -24,7 +24,7 @@ CueStream::CueStream(const DecodedCue& format, pa_usec_t idleUsec)
     : rate_(format.rate), channels_(format.channels), idleUsec_(idleUsec) {}
 
 bool CueStream::Open(pa_context* context, bool playsEveryWrite) {
-  drainEvery_ = !playsEveryWrite;
+  wholeCycles_ = !playsEveryWrite;
   pa_sample_spec spec{};
   spec.format = PA_SAMPLE_FLOAT32NE;
   spec.rate = static_cast<std::uint32_t>(rate_);
@@ -48,20 +48,23 @@ bool CueStream::Open(pa_context* context, bool playsEveryWrite) {
   pa_buffer_attr attr;
   attr.maxlength = static_cast<std::uint32_t>(-1);
   attr.tlength = static_cast<std::uint32_t>(
-      pa_usec_to_bytes(drainEvery_ ? kDrainedTargetLengthUsec : kTargetLengthUsec, &spec));
+      pa_usec_to_bytes(wholeCycles_ ? kWholeCyclesTargetLengthUsec : kTargetLengthUsec, &spec));
   // Between cues the stream waits in prebuffering, which the server neither mixes nor
-  // reports again and again as underruns. Where the server plays every write, the
-  // prebuffer is one frame, so a write alone starts a cue; elsewhere it stays at the
-  // server's default and the drain request of every cue starts it.
-  attr.prebuf =
-      drainEvery_ ? static_cast<std::uint32_t>(-1) : static_cast<std::uint32_t>(pa_frame_size(&spec));
-  attr.minreq = drainEvery_ ? static_cast<std::uint32_t>(-1)
-                            : static_cast<std::uint32_t>(pa_usec_to_bytes(kMinRequestUsec, &spec));
+  // reports again and again as underruns. The prebuffer is one frame, so a write alone
+  // starts a cue.
+  attr.prebuf = static_cast<std::uint32_t>(pa_frame_size(&spec));
+  attr.minreq = wholeCycles_ ? static_cast<std::uint32_t>(-1)
+                             : static_cast<std::uint32_t>(pa_usec_to_bytes(kMinRequestUsec, &spec));
   attr.fragsize = static_cast<std::uint32_t>(-1);
   if (pa_stream_connect_playback(stream_, nullptr, &attr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0) {
     Close();
     failed_ = true;
     return false;
+  }
+  silence_.clear();
+  if (wholeCycles_) {
+    const std::size_t frameBytes = static_cast<std::size_t>(channels_) * sizeof(float);
+    silence_.assign(UsecToBytes(kCycleFillUsec) / frameBytes * frameBytes, 0);
   }
   opened_ = lastEnded_ = pa_rtclock_now();
   return true;
@@ -113,7 +116,7 @@ void CueStream::Play(std::shared_ptr<const DecodedCue> cue, bool wait) {
     return;
   }
   started_ = now;
-  wait_ = wait || drainEvery_;
+  wait_ = wait;
   cue_ = std::move(cue);
   written_ = 0;
   ended_ = false;
@@ -175,12 +178,28 @@ void CueStream::Write(pa_usec_t now) {
   std::size_t bytes = std::min(UsecToBytes(ahead - queued), total - written_);
   bytes -= bytes % frameBytes;
   if (bytes == 0) return;
-  const auto* data = reinterpret_cast<const char*>(cue_->samples.data()) + written_;
   // A null free callback makes the library copy the data, so the cue may be released
   // while the server still has it queued.
-  if (pa_stream_write(stream_, data, bytes, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
-    Fail();
-    return;
+  const std::size_t cueBytes = CueBytes();
+  if (written_ < cueBytes) {
+    const std::size_t part = std::min(bytes, cueBytes - written_);
+    const auto* data = reinterpret_cast<const char*>(cue_->samples.data()) + written_;
+    // Written after the last cue, a cue that followed a drained one on PipeWire's pulse
+    // server lost its first 5 to 12 ms (44.1 kHz cues); written where the server reads,
+    // as after a flush, it starts whole. What may be left there of a cue counted ended
+    // but started late is cut off, not followed.
+    const pa_seek_mode_t seek = written_ == 0 && wholeCycles_ ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE;
+    if (pa_stream_write(stream_, data, part, nullptr, 0, seek) < 0) {
+      Fail();
+      return;
+    }
+  }
+  if (written_ + bytes > cueBytes) {
+    const std::size_t silent = written_ + bytes - std::max(written_, cueBytes);
+    if (pa_stream_write(stream_, silence_.data(), silent, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+      Fail();
+      return;
+    }
   }
   queued_ = true;
   written_ += bytes;

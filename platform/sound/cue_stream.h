@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "platform/sound/cue_decoder.h"
 
@@ -26,7 +27,8 @@ class CueStream {
 
   // Creates the stream on context and connects it to the default sink. Returns false
   // when the server refused it. Unless the server plays every write as it is (see
-  // PulseConnection::PlaysEveryWrite), every cue is drained.
+  // PulseConnection::PlaysEveryWrite), every cue is followed by silence that fills the
+  // server's last cycle of it.
   bool Open(pa_context* context, bool playsEveryWrite);
 
   // Whether cue can be played here: the stream still works, and is on context, in cue's
@@ -37,8 +39,7 @@ class CueStream {
   // buffers and plays cue from its start. A stream that is still being set up plays
   // only the last cue it was given, once it is ready; the cue playing, given again
   // within a few milliseconds of its start, plays on. A cue someone waits for is ended
-  // by the server's word that it played; any other by its length from its write (on a
-  // server that needs it, every cue is drained and ends by the server's word).
+  // by the server's word that it played; any other by its length from its write.
   void Play(std::shared_ptr<const DecodedCue> cue, bool wait);
 
   // Cuts off the cue playing, if any; the stream stays for the next one.
@@ -79,7 +80,9 @@ class CueStream {
   void CancelSentCheck();
   void Fail();
   void Close();
-  std::size_t TotalBytes() const { return cue_->samples.size() * sizeof(float); }
+  std::size_t CueBytes() const { return cue_->samples.size() * sizeof(float); }
+  // The cue and the silence written after it.
+  std::size_t TotalBytes() const { return CueBytes() + silence_.size(); }
   pa_usec_t BytesPerSecond() const {
     return static_cast<pa_usec_t>(rate_) * static_cast<pa_usec_t>(channels_) * sizeof(float);
   }
@@ -104,10 +107,18 @@ class CueStream {
   // to about one per 750 ms of sound played.
   static constexpr pa_usec_t kTargetLengthUsec = 2000 * PA_USEC_PER_MSEC;
   static constexpr pa_usec_t kMinRequestUsec = 750 * PA_USEC_PER_MSEC;
-  // Where every cue is drained (PipeWire's pulse server), the buffer stays as it was, with
-  // the server's own minreq: its graph cycles at its own quantum whatever the buffer, so a
-  // large one saved no wake-up there.
-  static constexpr pa_usec_t kDrainedTargetLengthUsec = 100 * PA_USEC_PER_MSEC;
+  // Where the server mixes whole cycles only (PipeWire's pulse server), the buffer stays as
+  // it was, with the server's own minreq: its graph cycles at its own quantum whatever the
+  // buffer, so a large one saved no wake-up there, and a large minreq would raise the
+  // quantum, and with it how late a click may start.
+  static constexpr pa_usec_t kWholeCyclesTargetLengthUsec = 100 * PA_USEC_PER_MSEC;
+  // PipeWire's pulse server (0.3.65) gives its graph whole cycles of a stream only, and
+  // silence for a last part shorter than one: at a 1024-frame quantum a 25 ms click was
+  // heard 16 ms. Each cue is followed by this much silence, more than the largest default
+  // quantum (2048 frames at 48 kHz), so that only silence is held back. Draining every cue
+  // instead played its end, but started the next up to two cycles late, and clicks 70 ms
+  // apart ran into each other.
+  static constexpr pa_usec_t kCycleFillUsec = 50 * PA_USEC_PER_MSEC;
   // A cue not waited for counts as played this long after its length has passed since
   // its first write: the server starts a cue on a stream that ran dry at once, by
   // rewriting the silence it had mixed ahead, so the margin covers only a late start
@@ -133,9 +144,9 @@ class CueStream {
   pa_usec_t lastEnded_ = 0;                // When the last cue ended or was cut off.
   pa_usec_t started_ = 0;                  // When cue_ was given.
   pa_usec_t firstWrite_ = 0;               // When the first part of cue_ was sent.
-  bool wait_ = false;                      // cue_ ends by its drain: someone waits for it,
-                                           // or the server needs it.
-  bool drainEvery_ = true;                 // The server needs every cue drained.
+  bool wait_ = false;                      // cue_ ends by its drain: someone waits for it.
+  bool wholeCycles_ = true;                // The server mixes whole cycles only.
+  std::vector<char> silence_;              // Written after every cue (kCycleFillUsec).
   std::shared_ptr<const DecodedCue> cue_;  // The cue playing or about to, or null.
   std::size_t written_ = 0;                // Bytes of cue_ sent so far.
   // The server may still hold samples: something was written since the last flush or

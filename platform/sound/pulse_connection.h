@@ -55,10 +55,10 @@ class PulseConnection {
   // the player's thread writes, so it needs no lock: a click costs a clock read.
   bool MayBeReady() const;
   // With the lock held, for the context Ready() returned: whether the server plays every
-  // sample written to a stream without being asked to drain it. PulseAudio does;
-  // PipeWire's pulse server mixes a stream only in whole cycles of its graph and holds
-  // back the part of a short write that does not fill one until it is asked to drain, so
-  // a cue there needs its drain request. False until the server has said which it is.
+  // sample written to a stream as it is. PulseAudio does; PipeWire's pulse server mixes a
+  // stream only in whole cycles of its graph and plays silence for a last part that does
+  // not fill one, so a cue there is followed by silence of its own. False until the
+  // server has said which it is.
   bool PlaysEveryWrite() const { return playsEveryWrite_; }
 
   // With the lock held: runs the loop without waiting, so that commands given are sent

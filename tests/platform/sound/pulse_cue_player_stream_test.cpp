@@ -143,11 +143,6 @@ TEST_F(CueStreamReuseTest, CutOffSoundsWhereTheNewCueIsGivenEvenFarIntoALongOne)
   // cue is heard for about as long as the caller let it play (the slack covers a loaded
   // machine, not a server that plays half a second on), and the new one follows with no
   // gap, whole.
-  // PipeWire's pulse server drops a few milliseconds here, with the old buffer sizes as
-  // with these: the long cue breaks up after half a second or so, and a click given in
-  // the last milliseconds of the one before loses 8 ms. Known, and left to a change of
-  // its own; PulseAudio must pass.
-  if (server_->Setup().kind == ServerSetup::Kind::kPipeWire) GTEST_SKIP() << "known PipeWire losses";
   MakeTone("long.wav", kA, 3000);
   MakeTone("cut.wav", kB, 150);
   platform::PulseCuePlayer player(Options());
@@ -178,13 +173,10 @@ TEST_F(CueStreamReuseTest, ClickGivenRightAtTheEndOfTheLastOneIsHeardWholeAfterI
   // than it is and the new one is heard whole, after it. A click that nobody waits for
   // ends by its length, so the player flushes only while the last may still sound; past
   // that, the next one is only written. (A click to a suspended sink comes on a new
-  // stream: the typical call's test plays those.)
-  // PipeWire's pulse server drops a few milliseconds here, with the old buffer sizes as
-  // with these: the long cue breaks up after half a second or so, and a click given in
-  // the last milliseconds of the one before loses 8 ms. Known, and left to a change of
-  // its own; PulseAudio must pass.
-  if (server_->Setup().kind == ServerSetup::Kind::kPipeWire) GTEST_SKIP() << "known PipeWire losses";
+  // stream: the typical call's test plays those.) A server that mixes whole cycles starts
+  // a click only at the next one: a click cut off before that is not heard at all.
   constexpr int kClickMs = 30;
+  const double startsWithinMs = 2 * server_->QuantumMs();
   MakeTone("first.wav", kC, kClickMs);
   MakeTone("second.wav", kD, kClickMs);
   platform::PulseCuePlayer player(Options());
@@ -198,6 +190,10 @@ TEST_F(CueStreamReuseTest, ClickGivenRightAtTheEndOfTheLastOneIsHeardWholeAfterI
     std::this_thread::sleep_until(start + milliseconds(gapMs));
     player.Play("second.wav", false);
     const std::vector<HeardTone> heard = HeardSince(mark, 400);
+    if (heard.size() == 1 && heard[0].tone == kD && gapMs < startsWithinMs) {
+      EXPECT_NEAR(heard[0].lengthMs, kClickMs, kLengthToleranceMs) << Describe(heard, kFrequencies);
+      continue;
+    }
     ASSERT_EQ(heard.size(), 2u) << Describe(heard, kFrequencies);
     EXPECT_EQ(heard[0].tone, kC);
     EXPECT_LT(heard[0].lengthMs, kClickMs + kLengthToleranceMs) << Describe(heard, kFrequencies);

@@ -85,6 +85,9 @@ bool ServerSetup::FromEnvironment(ServerSetup& setup, std::string& problem) {
       setup.keepAlive = false;
     } else if (word == "suspend") {
       setup.suspendOnIdle = true;
+    } else if (word.rfind("quantum=", 0) == 0 && word.size() > 8 &&
+               word.find_first_not_of("0123456789", 8) == std::string::npos && word.size() < 14) {
+      setup.quantum = std::stoi(word.substr(8));
     } else if (!word.empty()) {
       problem = "QUORVANE_SOUND_TEST_SERVER: unknown word \"" + word + "\"";
       return false;
@@ -97,6 +100,7 @@ std::string ServerSetup::Describe() const {
   std::string text = kind == Kind::kPulseAudio ? "PulseAudio" : "PipeWire's pulse server";
   text += keepAlive ? ", keep-alive stream" : ", no keep-alive stream";
   if (suspendOnIdle) text += ", sink suspends when idle";
+  if (quantum > 0) text += ", quantum " + std::to_string(quantum);
   return text;
 }
 
@@ -231,6 +235,14 @@ std::string SoundServer::StartPipeWire() {
   while (access((dir_ + "/session-bus").c_str(), F_OK) != 0) {
     if (Clock::now() > deadline) return "the session bus did not come up:\n" + Log();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (setup_.quantum > 0) {
+    const std::string conf = dir_ + "/home/.config/pipewire/pipewire.conf.d";
+    std::filesystem::create_directories(conf, ignored);
+    const std::string q = std::to_string(setup_.quantum);
+    std::ofstream(conf + "/quantum.conf")
+        << "context.properties = { default.clock.quantum = " << q << " default.clock.min-quantum = " << q
+        << " default.clock.max-quantum = " << q << " }\n";
   }
   if (!Spawn({"pipewire"})) return "cannot start pipewire";
   // Its clients give up at once when it does not answer yet.

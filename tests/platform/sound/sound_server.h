@@ -20,9 +20,15 @@ struct ServerSetup {
   // The sink suspends once nothing has played to it for a second (PulseAudio's
   // module-suspend-on-idle, PipeWire's session suspend timeout); otherwise it never does.
   bool suspendOnIdle = false;
+  // PipeWire's graph cycles in this many frames, whatever its streams ask; 0 leaves it to
+  // them. A desktop's default is 1024 and its largest 2048; the recorder's small fragment
+  // alone would take it down to 256, where a host that stalls for a few milliseconds now
+  // and then breaks every sound into pieces.
+  int quantum = 0;
 
   // From QUORVANE_SOUND_TEST_SERVER, a comma-separated list: "pulseaudio" or "pipewire",
-  // then "no-keep-alive" and "suspend" as wanted. Unset: PulseAudio with a keep-alive.
+  // then "no-keep-alive", "suspend" and "quantum=N" as wanted. Unset: PulseAudio with a
+  // keep-alive.
   // Returns false with what is wrong in problem for a word it does not know.
   static bool FromEnvironment(ServerSetup& setup, std::string& problem);
   std::string Describe() const;
@@ -37,6 +43,9 @@ class SoundServer {
   ~SoundServer();
   SoundServer(const SoundServer&) = delete;
   SoundServer& operator=(const SoundServer&) = delete;
+
+  // How long the graph's cycle is (0 when not fixed).
+  double QuantumMs() const { return setup_.quantum * 1000.0 / kRate; }
 
   // Whether the programs of setup are on PATH; if not, what is missing.
   static std::string Missing(const ServerSetup& setup);
