@@ -59,20 +59,22 @@ TEST_F(CueStreamReuseTest, HundredClicksSeventyMillisecondsApartAreAllHeardOnOne
   constexpr int kClicks = 100, kClickMs = 25;
   constexpr milliseconds kPeriod{70};
   MakeTone("click.wav", kE, kClickMs);
-  platform::PulseCuePlayer player(Options());
   const std::set<std::string> before = Threads();
+  platform::PulseCuePlayer player(Options());
+  // The stream is set up first: on a server that mixes whole cycles, the first click on a
+  // new stream may start so late that the next one cuts it off.
+  player.Play("click.wav", true);
+  std::map<std::string, long> waits;  // of the threads the player started
+  for (const std::string& id : Threads()) {
+    if (before.count(id) == 0) waits[id] = Waits(id);
+  }
+  ASSERT_FALSE(waits.empty()) << "the player started no thread of its own";
   const std::size_t mark = Mark();
   const auto start = Clock::now();
-  std::map<std::string, long> waits;  // of the threads the player started
   for (int i = 0; i < kClicks; ++i) {
     std::this_thread::sleep_until(start + i * kPeriod);
     player.Play("click.wav", false);
     if (i % 2 == 0) player.Play("click.wav", false);
-    if (i == 0) {
-      for (const std::string& id : Threads()) {
-        if (before.count(id) == 0) waits[id] = Waits(id);
-      }
-    }
   }
   const std::vector<HeardTone> heard = HeardSince(mark, kClicks * 70 + 500);
   ASSERT_EQ(heard.size(), static_cast<std::size_t>(kClicks)) << Describe(heard, kFrequencies);
