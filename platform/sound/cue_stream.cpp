@@ -61,7 +61,6 @@ bool CueStream::Open(pa_context* context, bool playsEveryWrite) {
     failed_ = true;
     return false;
   }
-  silence_.clear();
   if (wholeCycles_) {
     const std::size_t frameBytes = static_cast<std::size_t>(channels_) * sizeof(float);
     silence_.assign(UsecToBytes(kCycleFillUsec) / frameBytes * frameBytes, 0);
